@@ -1,0 +1,153 @@
+#include "testsupport/tool_run.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace tooltest {
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (fs::temp_directory_path() / "tooltest-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  // Tests may leave read-only or unreadable files and directories behind.
+  for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
+       it.increment(ignored)) {
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(path_, ignored);
+}
+
+void ScratchDir::Write(std::string_view name, std::string_view bytes) const {
+  std::ofstream file(path_ / name, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file.flush()) throw std::runtime_error("cannot write " + std::string(name));
+}
+
+std::string ScratchDir::Read(std::string_view name) const {
+  std::ifstream file(path_ / name, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot read " + std::string(name));
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+bool ScratchDir::Exists(std::string_view name) const { return fs::exists(path_ / name); }
+
+namespace {
+
+std::vector<std::string> SplitWords(const char* text) {
+  std::vector<std::string> words;
+  std::istringstream in(text == nullptr ? "" : text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+}  // namespace
+
+bool UnderLauncher() { return !SplitWords(std::getenv("TOOL_LAUNCHER")).empty(); }
+
+RunResult RunTool(const char* exe_variable, const char* default_exe, const std::vector<std::string>& args,
+                  const RunOptions& options) {
+  std::vector<std::string> command = options.prefix;
+  for (auto& word : SplitWords(std::getenv("TOOL_LAUNCHER"))) command.push_back(word);
+  const char* exe = std::getenv(exe_variable);
+  command.emplace_back(exe != nullptr && *exe != '\0' ? exe : default_exe);
+  command.insert(command.end(), args.begin(), args.end());
+
+  std::vector<char*> argv;
+  for (auto& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+  const pid_t child = fork();
+  if (child < 0) throw std::system_error(errno, std::generic_category(), "fork");
+  if (child == 0) {
+    // Only async-signal-safe calls from here to exec.
+    const int null_in = open("/dev/null", O_RDONLY);
+    if (null_in >= 0) dup2(null_in, STDIN_FILENO);
+    if (options.stdout_file) {
+      const int out = open(options.stdout_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0) _exit(126);
+      dup2(out, STDOUT_FILENO);
+    } else {
+      dup2(pipe_fds[1], STDOUT_FILENO);
+    }
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  RunResult result;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = read(pipe_fds[0], chunk, sizeof chunk);
+    if (got > 0) {
+      result.out.append(chunk, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(pipe_fds[0]);
+  int wait_status = 0;
+  while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
+  }
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  return result;
+}
+
+std::string ConsoleText(std::string_view text) {
+  const char* newline = std::getenv("TOOL_NEWLINE");
+  if (newline == nullptr || std::string_view(newline) != "crlf") return std::string(text);
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string Cp866(std::string_view utf8) {
+  iconv_t cd = iconv_open("CP866", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no CP866");
+  std::string in(utf8);
+  std::string out(in.size() + 1, '\0');
+  char* in_ptr = in.data();
+  char* out_ptr = out.data();
+  std::size_t in_left = in.size();
+  std::size_t out_left = out.size();
+  const std::size_t done = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+  iconv_close(cd);
+  if (done == static_cast<std::size_t>(-1)) throw std::runtime_error("not convertible to CP866");
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+std::optional<std::vector<std::string>> UnprivilegedPrefix() {
+  if (UnderLauncher()) return std::nullopt;
+  if (geteuid() != 0) return std::vector<std::string>{};
+  for (const char* dir : {"/usr/bin/setpriv", "/bin/setpriv"}) {
+    if (access(dir, X_OK) == 0) {
+      return std::vector<std::string>{dir, "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace tooltest
