@@ -1,0 +1,393 @@
+// romweld: reads "romweld.ini" three times (output name, hidden area,
+// blocks) and writes the image in one pass, in address order, one byte per
+// call, never seeking and never holding the image in memory.
+#include "romweld/romweld.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "common/cp866.h"
+#include "common/input_file.h"
+
+namespace {
+
+constexpr std::int64_t kImageSize = 0x10000;
+constexpr std::uint8_t kFillByte = 0xFF;
+// Line buffer limit of every pass, terminator included: longer lines arrive
+// in pieces of kIniLineLimit - 1 characters.
+constexpr int kIniLineLimit = 128;
+
+// Console texts, written out as code page 866 bytes.
+constexpr cp866::Text kCannotOpen{u8"Не могу открыть файл %s"};
+constexpr cp866::Text kLineError{u8"Ошибка в строке %s:\n"};
+constexpr cp866::Text kAddressError{u8"ошибка адреса!"};
+constexpr cp866::Text kCannotWrite{u8"не могу записать в файл %s"};
+constexpr cp866::Text kCannotRead{u8"не могу прочитать файл %s"};
+
+// Program state. Addresses are 64-bit: a block file may be longer than
+// 2 GiB, and the current address counts every byte written.
+constexpr char IniFileName[12] = "romweld.ini";
+char OutFileName[256];
+char IniStr[256];
+std::FILE* IniFile;
+bool IniAtEnd;  // a 0x1A byte was read: nothing after it counts
+std::int64_t HideBegin;
+std::int64_t HideEnd;
+std::uint8_t HideProgram;
+std::uint8_t Err;
+
+std::int64_t Adr;
+std::int64_t AdrBinFile;
+std::int64_t Size;
+std::uint8_t BlockNameExpected;
+std::FILE* BinOut;
+std::FILE* BinIn;
+std::uint8_t tmpByte;
+std::uint8_t* const BytePnt = &tmpByte;
+// Set by every fault after which the image differs from what the
+// configuration asks for; it turns the final status into kImageIncomplete.
+bool ImageIncomplete;
+
+void ResetState() {
+  std::memset(OutFileName, 0, sizeof OutFileName);
+  std::memset(IniStr, 0, sizeof IniStr);
+  IniFile = nullptr;
+  IniAtEnd = false;
+  HideBegin = HideEnd = 0;
+  HideProgram = Err = 0;
+  Adr = AdrBinFile = Size = 0;
+  BlockNameExpected = 0;
+  BinOut = BinIn = nullptr;
+  tmpByte = 0;
+  ImageIncomplete = false;
+}
+
+// Per-byte stream calls without locking: the program is single-threaded,
+// and a byte then costs a few instructions in the stream's buffer.
+#if defined(_WIN32)
+inline int ReadByte(std::FILE* file) { return _getc_nolock(file); }
+inline int WriteByte(std::uint8_t byte, std::FILE* file) { return _putc_nolock(byte, file); }
+#else
+inline int ReadByte(std::FILE* file) { return getc_unlocked(file); }
+inline int WriteByte(std::uint8_t byte, std::FILE* file) { return putc_unlocked(byte, file); }
+#endif
+
+// --- Configuration file: DOS text-mode reading ---------------------------
+
+// Opens "romweld.ini" for reading. The file is read in binary and the
+// text-mode translation is done by ReadIniLine, the same on every platform.
+bool OpenIni() {
+  IniAtEnd = false;
+  IniFile = OpenInputFile(IniFileName);
+  return IniFile != nullptr;
+}
+
+enum class LineRead { kLine, kEnd, kReadError };
+
+// Reads at most kIniLineLimit - 1 characters, up to and including the
+// newline, into IniStr. Every 0x0D is dropped and 0x1A ends the file. At the
+// end of the file IniStr is left empty.
+LineRead ReadIniLine() {
+  int length = 0;
+  while (length < kIniLineLimit - 1 && !IniAtEnd) {
+    const int c = ReadByte(IniFile);
+    if (c == EOF) {
+      if (std::ferror(IniFile)) return LineRead::kReadError;
+      IniAtEnd = true;
+    } else if (c == 0x1A) {
+      IniAtEnd = true;
+    } else if (c != 0x0D) {
+      IniStr[length++] = static_cast<char>(c);
+      if (c == '\n') break;
+    }
+  }
+  IniStr[length] = '\0';
+  return length == 0 ? LineRead::kEnd : LineRead::kLine;
+}
+
+// A line taken as a value loses its newline; a last line or a piece of a
+// long line has none and is taken whole.
+void RemoveLineEnd() {
+  const std::size_t length = std::strlen(IniStr);
+  if (length > 0 && IniStr[length - 1] == '\n') IniStr[length - 1] = '\0';
+}
+
+void ReportIniReadError() {
+  std::printf("\n");
+  std::printf(kCannotRead.c_str(), IniFileName);
+}
+
+// "\n", "Ошибка в строке <where>:\n", then the line as it now stands.
+void ReportLineError(const char* where) {
+  std::printf("\n");
+  std::printf(kLineError.c_str(), where);
+  std::printf("%s\n", IniStr);
+}
+
+// --- Address notation ------------------------------------------------------
+
+// ASCII only: bytes of 0x80 and above are never hex digits, and no locale
+// is consulted.
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// Converts "XXXXh" (four hex digits, then h or H) and returns 0..65535, or
+// 0 with Err set to 1. The text is changed where later messages show it: it
+// is cut after its fifth character, and the letters it got past are put in
+// upper case.
+std::int32_t HexStrToInt(char* HexStr) {
+  Err = 0;
+  if (std::strlen(HexStr) > 5) HexStr[5] = '\0';
+  if (std::strlen(HexStr) < 5 || (HexStr[4] != 'h' && HexStr[4] != 'H')) {
+    Err = 1;
+    return 0;
+  }
+  std::uint8_t digits[4];
+  for (int i = 0; i < 4; ++i) {
+    const char c = HexStr[i];
+    if (!IsHexDigit(c)) {
+      Err = 1;
+      return 0;
+    }
+    std::uint8_t tmpH;
+    if (c > '9') {
+      HexStr[i] = static_cast<char>(c >= 'a' ? c - ('a' - 'A') : c);
+      tmpH = static_cast<std::uint8_t>(HexStr[i] - 55);
+    } else {
+      tmpH = static_cast<std::uint8_t>(c - 48);
+    }
+    digits[i] = tmpH;
+  }
+  const std::uint8_t H1 = digits[0], H2 = digits[1], H3 = digits[2], H4 = digits[3];
+  const auto result = static_cast<std::uint16_t>(H1 * 4096 + H2 * 256 + H3 * 16 + H4);
+  return result;
+}
+
+// --- Output-name pass ------------------------------------------------------
+
+// Returns 1 when "OUTNAME:" and its value line were found. A keyword line
+// that is the last line reads as if an empty line followed it.
+std::uint8_t GetOutFileName() {
+  if (!OpenIni()) {
+    std::printf(kCannotOpen.c_str(), IniFileName);
+    return 0;
+  }
+  std::uint8_t Result = 0;
+  for (;;) {
+    LineRead read = ReadIniLine();
+    if (read == LineRead::kLine && std::strcmp(IniStr, "OUTNAME:\n") == 0) {
+      read = ReadIniLine();
+      if (read != LineRead::kReadError) {
+        RemoveLineEnd();
+        std::strcpy(OutFileName, IniStr);
+        Result = 1;
+        break;
+      }
+    }
+    if (read == LineRead::kReadError) ReportIniReadError();
+    if (read != LineRead::kLine) break;
+  }
+  std::fclose(IniFile);
+  return Result;
+}
+
+// --- Hidden-area pass --------------------------------------------------------
+
+// Reads the value line after a hidden-area keyword into `value`. A missing
+// or malformed value is reported, since silently taking 0 would blank the
+// image from 0000h.
+bool ReadHideValue(std::int64_t& value) {
+  if (ReadIniLine() == LineRead::kReadError) {
+    ReportIniReadError();
+    return false;
+  }
+  RemoveLineEnd();
+  value = HexStrToInt(IniStr);
+  if (Err == 1) {
+    ReportLineError(IniFileName);
+    return false;
+  }
+  return true;
+}
+
+// Sets HideBegin, HideEnd and HideProgram. Returns 1, or 0 after a reported
+// failure, in which case no image may be written.
+std::uint8_t GetHide() {
+  if (!OpenIni()) {
+    std::printf(kCannotOpen.c_str(), IniFileName);
+    return 0;
+  }
+  std::uint8_t BeginDecoded = 0;
+  std::uint8_t EndDecoded = 0;
+  std::uint8_t Result = 1;
+  for (;;) {
+    const LineRead read = ReadIniLine();
+    if (read == LineRead::kReadError) {
+      ReportIniReadError();
+      Result = 0;
+      break;
+    }
+    if (read == LineRead::kEnd) break;
+    if (BeginDecoded == 0 && std::strcmp(IniStr, "HideAreaBegin:\n") == 0) {
+      if (!ReadHideValue(HideBegin)) {
+        Result = 0;
+        break;
+      }
+      BeginDecoded = 1;
+    }
+    // The buffer may now hold the value line; having lost its newline, it
+    // can never match here.
+    if (EndDecoded == 0 && std::strcmp(IniStr, "HideAreaEnd:\n") == 0) {
+      if (!ReadHideValue(HideEnd)) {
+        Result = 0;
+        break;
+      }
+      EndDecoded = 1;
+    }
+  }
+  std::fclose(IniFile);
+  HideProgram = (BeginDecoded == 1 && EndDecoded == 1) ? 1 : 0;
+  return Result;
+}
+
+// --- Block pass ----------------------------------------------------------------
+
+void ReportWriteFailure() {
+  std::printf("\n");
+  std::printf(kCannotWrite.c_str(), OutFileName);
+  ImageIncomplete = true;
+}
+
+// Writes Size bytes of 0xFF. A failed write is reported and ends this fill.
+void Fill() {
+  *BytePnt = kFillByte;
+  while (Size > 0) {
+    if (WriteByte(*BytePnt, BinOut) == EOF) {
+      ReportWriteFailure();
+      return;
+    }
+    ++Adr;
+    --Size;
+  }
+}
+
+// Copies the open block file to the output, 0xFF inside the hidden area. A
+// failed write ends this block only. Returns false after a read error.
+bool CopyBlock() {
+  for (;;) {
+    const int c = ReadByte(BinIn);
+    if (c == EOF) return !std::ferror(BinIn);
+    *BytePnt = static_cast<std::uint8_t>(c);
+    if (HideProgram == 1 && HideBegin <= Adr && Adr <= HideEnd) *BytePnt = kFillByte;
+    if (WriteByte(*BytePnt, BinOut) == EOF) {
+      ReportWriteFailure();
+      return true;
+    }
+    ++Adr;
+  }
+}
+
+// Handles the line after a valid "AT " line: the block's file name. Returns
+// false when the block pass must stop.
+bool PlaceBlock() {
+  if (Adr > AdrBinFile) {
+    std::printf("\n");
+    std::printf("%s", kAddressError.c_str());
+    ImageIncomplete = true;
+    return false;
+  }
+  Size = AdrBinFile - Adr;
+  Fill();
+  BlockNameExpected = 0;
+  RemoveLineEnd();
+  BinIn = OpenInputFile(IniStr);
+  if (BinIn == nullptr) {
+    std::printf(kCannotOpen.c_str(), IniStr);
+    ImageIncomplete = true;
+    return false;
+  }
+  const bool copied = CopyBlock();
+  std::fclose(BinIn);
+  BinIn = nullptr;
+  if (!copied) {
+    std::printf("\n");
+    std::printf(kCannotRead.c_str(), IniStr);
+    ImageIncomplete = true;
+  }
+  return copied;
+}
+
+// Handles a line read while no block name is pending. Only lines that begin
+// with an upper-case "A" mean anything here.
+void HandleEntryLine() {
+  if (IniStr[0] != 'A') return;
+  if (std::strncmp(IniStr, "AT ", 3) != 0) {
+    // A warning only: value lines such as A000h come here in sound files.
+    ReportLineError(IniFileName);
+    return;
+  }
+  const std::int32_t address = HexStrToInt(IniStr + 3);
+  if (Err == 1) {
+    ReportLineError(IniStr);
+    ImageIncomplete = true;
+    return;
+  }
+  AdrBinFile = address;
+  BlockNameExpected = 1;
+}
+
+// Reads the configuration to its end, or until a fault stops the pass.
+void RunBlockPass() {
+  BlockNameExpected = 0;
+  Adr = 0;
+  for (;;) {
+    const LineRead read = ReadIniLine();
+    if (read == LineRead::kReadError) {
+      ReportIniReadError();
+      ImageIncomplete = true;
+      return;
+    }
+    if (read == LineRead::kEnd) {
+      // A last "AT " line reads as if an empty line followed it.
+      if (BlockNameExpected == 1) PlaceBlock();
+      return;
+    }
+    if (BlockNameExpected == 1) {
+      if (!PlaceBlock()) return;
+    } else {
+      HandleEntryLine();
+    }
+  }
+}
+
+}  // namespace
+
+ExitStatus RunRomweld() {
+  ResetState();
+  if (GetOutFileName() != 1) return kNoOutputName;
+  if (GetHide() != 1) return kImageIncomplete;
+
+  BinOut = std::fopen(OutFileName, "w+b");
+  if (BinOut == nullptr) {
+    std::printf(kCannotOpen.c_str(), OutFileName);
+    return kCannotCreateOutput;
+  }
+  if (!OpenIni()) {
+    std::printf(kCannotOpen.c_str(), IniFileName);
+    std::fclose(BinOut);  // stays empty
+    return kCannotReopenIni;
+  }
+
+  RunBlockPass();
+  if (Adr < kImageSize) {
+    Size = kImageSize - Adr;
+    Fill();
+  }
+
+  std::fclose(IniFile);
+  // The last buffered bytes reach the file only here.
+  if (std::fclose(BinOut) != 0) ReportWriteFailure();
+  return ImageIncomplete ? kImageIncomplete : kImageWritten;
+}

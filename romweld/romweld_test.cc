@@ -1,0 +1,338 @@
+// End-to-end tests of the romweld executable: a configuration and block
+// files in a scratch directory; standard output, exit status and image
+// compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testsupport/tool_run.h"
+
+namespace {
+
+using tooltest::ConsoleText;
+using tooltest::Cp866;
+using tooltest::RunOptions;
+using tooltest::RunResult;
+using tooltest::ScratchDir;
+
+constexpr std::size_t kImageSize = 0x10000;
+
+RunResult RunRomweld(const RunOptions& options, const std::vector<std::string>& args = {}) {
+  return tooltest::RunTool("ROMWELD_EXE", ROMWELD_EXE, args, options);
+}
+
+// Block files. They hold CR, LF, 0x1A and NUL, which must pass untranslated.
+const std::string kBoot("\x00\x01\x02\x03\x0d\x0a\x1a\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16);
+std::string Pattern(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + seed) & 0xFF);
+  return bytes;
+}
+const std::string kMain = Pattern(32, 0x80);
+
+// 64 KiB of 0xFF with each block laid over it at its address; a block that
+// runs past FFFFh lengthens the image.
+std::string Image(const std::vector<std::pair<std::size_t, std::string>>& blocks = {}) {
+  std::string image(kImageSize, '\xff');
+  for (const auto& [address, bytes] : blocks) {
+    if (address + bytes.size() > image.size()) image.resize(address + bytes.size(), '\xff');
+    image.replace(address, bytes.size(), bytes);
+  }
+  return image;
+}
+
+std::string WithFfAt(std::string bytes, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i <= to && i < bytes.size(); ++i) bytes[i] = '\xff';
+  return bytes;
+}
+
+// The messages, built from iconv's code page 866 bytes.
+std::string CannotOpen(const std::string& name) { return Cp866("Не могу открыть файл ") + name; }
+std::string LineError(const std::string& where, const std::string& line) {
+  return std::string("\n") + Cp866("Ошибка в строке ") + where + ":\n" + line + "\n";
+}
+std::string IniLineError(const std::string& line) { return LineError("romweld.ini", line); }
+std::string AtLineError(const std::string& line) { return LineError(line, line); }
+std::string AddressError() { return std::string("\n") + Cp866("ошибка адреса!"); }
+std::string CannotWrite(const std::string& name) { return std::string("\n") + Cp866("не могу записать в файл ") + name; }
+std::string CannotRead(const std::string& name) { return std::string("\n") + Cp866("не могу прочитать файл ") + name; }
+
+const std::string kHeader = "OUTNAME:\nout.bin\n";
+
+struct File {
+  std::string name;
+  std::string bytes;
+};
+
+struct Case {
+  const char* name;
+  std::string ini;
+  std::string out;                   // expected standard output, with "\n" newlines
+  int status;
+  std::optional<std::string> image;  // expected out.bin; nullopt: none is written
+  std::vector<File> files = {{"boot.bin", kBoot}, {"main.bin", kMain}};
+};
+
+void RunCase(const Case& c) {
+  ScratchDir dir;
+  dir.Write("romweld.ini", c.ini);
+  for (const File& file : c.files) dir.Write(file.name, file.bytes);
+  const RunResult run = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(run.out, ConsoleText(c.out));
+  EXPECT_EQ(run.status, c.status);
+  if (c.image) {
+    ASSERT_TRUE(dir.Exists("out.bin"));
+    const std::string image = dir.Read("out.bin");
+    EXPECT_EQ(image.size(), c.image->size());
+    EXPECT_TRUE(image == *c.image) << "image bytes differ";
+  } else {
+    EXPECT_FALSE(dir.Exists("out.bin"));
+  }
+}
+
+// gtest names each case by its row; printing the whole object adds nothing.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class RomweldCase : public testing::TestWithParam<Case> {};
+TEST_P(RomweldCase, OutputStatusAndImage) { RunCase(GetParam()); }
+std::string CaseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+// --- Blocks, gaps and the final fill ------------------------------------------
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, RomweldCase,
+    testing::Values(
+        Case{"NoBlocksGivesBlankImage", kHeader, "", 0, Image()},
+        Case{"SingleBlockAtZero", kHeader + "AT 0000h\nboot.bin\n", "", 0, Image({{0, kBoot}})},
+        Case{"GapBeforeBlock", kHeader + "AT 0100h\nboot.bin\n", "", 0, Image({{0x100, kBoot}})},
+        Case{"AdjacentBlocksHaveNoGap", kHeader + "AT 0000h\nboot.bin\nAT 0010h\nmain.bin\n", "", 0,
+             Image({{0, kBoot}, {0x10, kMain}})},
+        Case{"EntriesAroundKeywordsAndComments",
+             "; first\nAT 0200h\nmain.bin\n" + kHeader + "\n  indented\nAT 1000h\nboot.bin\nzzz\n", "", 0,
+             Image({{0x200, kMain}, {0x1000, kBoot}})},
+        Case{"LastBlockEndsAtFfff", kHeader + "AT FFE0h\nmain.bin\n", "", 0, Image({{0xFFE0, kMain}})},
+        Case{"BlockRunningPastFfffIsKept", kHeader + "AT FFF0h\nmain.bin\n", "", 0, Image({{0xFFF0, kMain}})},
+        Case{"BlockAfterOverlongImageIsAddressError", kHeader + "AT FFF0h\nmain.bin\nAT FFFFh\nboot.bin\n",
+             AddressError(), 4, Image({{0xFFF0, kMain}})},
+        Case{"AddressInsidePreviousBlock", kHeader + "AT 0000h\nmain.bin\nAT 0010h\nboot.bin\nAT 0100h\nboot.bin\n",
+             AddressError(), 4, Image({{0, kMain}})},
+        Case{"EmptyBlockFile", kHeader + "AT 0010h\nempty.bin\nAT 0010h\nboot.bin\n", "", 0,
+             Image({{0x10, kBoot}}), {{"boot.bin", kBoot}, {"empty.bin", ""}}},
+        Case{"ArgumentsAreIgnored", kHeader, "", 0, Image()}),
+    CaseName);
+
+// --- Block names ------------------------------------------------------------
+
+INSTANTIATE_TEST_SUITE_P(
+    BlockNames, RomweldCase,
+    testing::Values(
+        // Whatever line follows a valid "AT " line is the file name.
+        Case{"CommentTakenAsName", kHeader + "AT 0000h\n; boot\n", CannotOpen("; boot"), 4, Image()},
+        Case{"EmptyLineTakenAsName", kHeader + "AT 0100h\n\nAT 0200h\nboot.bin\n", CannotOpen(""), 4, Image()},
+        Case{"AtLineTakenAsName", kHeader + "AT 1000h\nAT 2000h\nboot.bin\n", CannotOpen("AT 2000h"), 4, Image()},
+        Case{"LastAtLineReadsAsEmptyName", kHeader + "AT 0000h\nboot.bin\nAT 1000h\n", CannotOpen(""), 4,
+             Image({{0, kBoot}})},
+        Case{"LastAtLineWithoutNewline", kHeader + "AT 1000h", CannotOpen(""), 4, Image()},
+        Case{"MissingBlockStopsThePass", kHeader + "AT 0000h\nboot.bin\nAT 0100h\nnone.bin\nAT 0200h\nmain.bin\n",
+             CannotOpen("none.bin"), 4, Image({{0, kBoot}})},
+        // The rest of a line longer than 127 characters is the next line.
+        Case{"RemarkMakesAtLineTooLong", kHeader + "AT 0100h" + std::string(119, ' ') + "boot.bin\n", "", 0,
+             Image({{0x100, kBoot}})},
+        Case{"NameWithBlanksUsedAsWritten", kHeader + "AT 0000h\nmy boot.bin \n", "", 0, Image({{0, kBoot}}),
+             {{"my boot.bin ", kBoot}}},
+        Case{"NameInSubdirectory", kHeader + "AT 0000h\nsub/../boot.bin\n", CannotOpen("sub/../boot.bin"), 4,
+             Image()}),
+    CaseName);
+
+// --- Lines that begin with "A" ------------------------------------------------
+
+INSTANTIATE_TEST_SUITE_P(
+    EntryLines, RomweldCase,
+    testing::Values(
+        Case{"LowerCaseAtIsPassedOver", kHeader + "at 1000h\nboot.bin\n", "", 0, Image()},
+        Case{"NotAnAtLineIsAWarning", kHeader + "ADDR 1000h\n", IniLineError("ADDR 1000h\n"), 0, Image()},
+        Case{"ValueLineStartingWithA", "HideAreaBegin:\nA000h\nHideAreaEnd:\nA0FFh\n" + kHeader,
+             IniLineError("A000h\n") + IniLineError("A0FFh\n"), 0, Image()},
+        Case{"AtWithoutTab", kHeader + "AT\t1000h\n", IniLineError("AT\t1000h\n"), 0, Image()},
+        // A failed conversion shows the line as it left it, twice.
+        Case{"AddressWithoutH", kHeader + "AT 1000\nboot.bin\n", AtLineError("AT 1000\n"), 4, Image()},
+        Case{"AddressOfThreeDigits", kHeader + "AT 7F0h\n", AtLineError("AT 7F0h\n"), 4, Image()},
+        Case{"AddressAfterBlankIsCut", kHeader + "AT  7F00h\n", AtLineError("AT  7F00"), 4, Image()},
+        Case{"BadDigitKeepsLowerCase", kHeader + "AT 1g00h\n", AtLineError("AT 1g00h"), 4, Image()},
+        Case{"LettersBeforeBadDigitUpCased", kHeader + "AT abcgh tail\n", AtLineError("AT ABCgh"), 4, Image()},
+        Case{"HighBytesAreNotDigits", kHeader + "AT 1\xe0" "00h\n", AtLineError("AT 1\xe0" "00h"), 4, Image()},
+        Case{"BadAddressDoesNotStopThePass", kHeader + "AT 00x0h\nAT 0000h\nboot.bin\n",
+             AtLineError("AT 00x0h"), 4, Image({{0, kBoot}})},
+        Case{"LowerCaseDigitsAndRemark", kHeader + "AT 00a0H ; remark\nboot.bin\n", "", 0, Image({{0xA0, kBoot}})},
+        // 200 characters arrive as a piece of 127 and a piece of 73 plus newline.
+        Case{"LongLineInPieces", kHeader + std::string(200, 'A') + "\n",
+             IniLineError(std::string(127, 'A')) + IniLineError(std::string(73, 'A') + "\n"), 0, Image()}),
+    CaseName);
+
+// --- Output name ------------------------------------------------------------------
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputName, RomweldCase,
+    testing::Values(
+        Case{"FirstOutnameCounts", "OUTNAME:\nout.bin\nOUTNAME:\nother.bin\n", "", 0, Image()},
+        Case{"NoOutname", "AT 0000h\nboot.bin\n", "", 1, std::nullopt},
+        Case{"LowerCaseKeyword", "outname:\nout.bin\n", "", 1, std::nullopt},
+        Case{"BlankAfterKeyword", "OUTNAME: \nout.bin\n", "", 1, std::nullopt},
+        Case{"KeywordWithoutNewline", "OUTNAME:", "", 1, std::nullopt},
+        Case{"EmptyName", "OUTNAME:\n\n", CannotOpen(""), 2, std::nullopt},
+        Case{"KeywordIsLastLine", "OUTNAME:\n", CannotOpen(""), 2, std::nullopt},
+        Case{"NameIsADirectory", "OUTNAME:\nboot.bin/x\n", CannotOpen("boot.bin/x"), 2, std::nullopt},
+        Case{"NameWithoutNewlineAtEnd", "AT 0000h\nboot.bin\nOUTNAME:\nout.bin", "", 0, Image({{0, kBoot}})}),
+    CaseName);
+
+// --- DOS text-mode reading ------------------------------------------------------
+
+INSTANTIATE_TEST_SUITE_P(
+    TextMode, RomweldCase,
+    testing::Values(
+        Case{"CrLfLineEnds", "OUTNAME:\r\nout.bin\r\nAT 0000h\r\nboot.bin\r\n", "", 0, Image({{0, kBoot}})},
+        Case{"EveryCrIsDropped", "OUT\rNAME:\n\rout.bin\r\r\nAT 00\r00h\nboo\rt.bin\n", "", 0, Image({{0, kBoot}})},
+        Case{"CtrlZEndsTheFile", kHeader + "AT 0000h\nboot.bin\n\x1a" "AT 0100h\nmain.bin\n", "", 0,
+             Image({{0, kBoot}})},
+        Case{"CtrlZInsideALine", kHeader + "AT 0000h\nboot.bin\x1a.more\nAT 0100h\nmain.bin\n", "", 0,
+             Image({{0, kBoot}})},
+        Case{"CtrlZBeforeOutname", "\x1a" + kHeader, "", 1, std::nullopt}),
+    CaseName);
+
+// --- Hidden area ------------------------------------------------------------------
+
+const std::string kHideByte10 = "HideAreaBegin:\n0010h\nHideAreaEnd:\n0010h\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    HiddenArea, RomweldCase,
+    testing::Values(
+        Case{"SingleHiddenByte", kHeader + kHideByte10 + "AT 0000h\nmain.bin\n", "", 0,
+             Image({{0, WithFfAt(kMain, 0x10, 0x10)}})},
+        Case{"KeywordsAfterBlocksAndInAnyOrder",
+             kHeader + "AT 0000h\nmain.bin\nHideAreaEnd:\n0013h\nHideAreaBegin:\n0008H\n", "", 0,
+             Image({{0, WithFfAt(kMain, 0x08, 0x13)}})},
+        Case{"SpansTwoBlocks", kHeader + "HideAreaBegin:\n000eh\nHideAreaEnd:\n0011h ; remark\n" +
+                                   "AT 0000h\nboot.bin\nAT 0010h\nmain.bin\n",
+             "", 0, Image({{0, WithFfAt(kBoot, 0x0E, 0x0F)}, {0x10, WithFfAt(kMain, 0, 1)}})},
+        Case{"BeginAfterEndCoversNothing", kHeader + "HideAreaBegin:\n0011h\nHideAreaEnd:\n0010h\nAT 0000h\nmain.bin\n",
+             "", 0, Image({{0, kMain}})},
+        Case{"OnlyBeginIsInactive", kHeader + "HideAreaBegin:\n0000h\nAT 0000h\nmain.bin\n", "", 0,
+             Image({{0, kMain}})},
+        Case{"FirstKeywordCounts", kHeader + kHideByte10 + "HideAreaBegin:\n0000h\nHideAreaEnd:\nzzzz\nAT 0000h\nmain.bin\n",
+             "", 0, Image({{0, WithFfAt(kMain, 0x10, 0x10)}})},
+        // The value line after HideAreaBegin: is not read as a keyword.
+        Case{"ValueLineIsNotAKeyword", kHeader + "HideAreaBegin:\nHideAreaEnd:\n", IniLineError("HideA"), 4,
+             std::nullopt},
+        // A bad value stops the run before the output is created or emptied.
+        Case{"BadValueKeepsOldImage", kHeader + "HideAreaBegin:\n7f0h\nHideAreaEnd:\n7FFFh\n", IniLineError("7f0h"), 4,
+             "old image", {{"out.bin", "old image"}}},
+        Case{"BadValueAsConversionLeftIt", kHeader + "HideAreaBegin:\n0000h\nHideAreaEnd:\nabxdh rest\n",
+             IniLineError("ABxdh"), 4, std::nullopt},
+        Case{"KeywordIsLastLine", kHeader + "HideAreaBegin:\n0000h\nHideAreaEnd:\n", IniLineError(""), 4,
+             std::nullopt}),
+    CaseName);
+
+// --- Configuration and files that cannot be used ------------------------------------
+
+TEST(Romweld, MissingConfiguration) {
+  ScratchDir dir;
+  const RunResult run = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(run.out, CannotOpen("romweld.ini"));
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(Romweld, DirectoriesCannotBeOpened) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "romweld.ini");
+  const RunResult ini_dir = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(ini_dir.out, CannotOpen("romweld.ini"));
+  EXPECT_EQ(ini_dir.status, 1);
+
+  ScratchDir blocks;
+  std::filesystem::create_directory(blocks / "sub");
+  blocks.Write("romweld.ini", kHeader + "AT 0000h\nsub\n");
+  const RunResult block_dir = RunRomweld({.cwd = blocks.path()});
+  EXPECT_EQ(block_dir.out, CannotOpen("sub"));
+  EXPECT_EQ(block_dir.status, 4);
+  EXPECT_EQ(blocks.Read("out.bin"), Image());
+}
+
+TEST(Romweld, ArgumentsAreIgnored) {
+  ScratchDir dir;
+  dir.Write("romweld.ini", kHeader + "AT 0000h\nboot.bin\n");
+  dir.Write("boot.bin", kBoot);
+  const RunResult run = RunRomweld({.cwd = dir.path()}, {"other.ini", "-h"});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.Read("out.bin"), Image({{0, kBoot}}));
+}
+
+// Reading a process's own memory from offset 0 fails with EIO: a real read
+// error on a file that opened fine.
+TEST(Romweld, ReadErrorsAreReported) {
+  if (tooltest::UnderLauncher()) GTEST_SKIP() << "needs Linux /proc";
+  ScratchDir dir;
+  dir.Write("romweld.ini", kHeader + "AT 0000h\nboot.bin\nAT 0100h\n/proc/self/mem\nAT 0200h\nmain.bin\n");
+  dir.Write("boot.bin", kBoot);
+  dir.Write("main.bin", kMain);
+  const RunResult block = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(block.out, ConsoleText(CannotRead("/proc/self/mem")));
+  EXPECT_EQ(block.status, 4);
+  EXPECT_EQ(dir.Read("out.bin"), Image({{0, kBoot}}));
+
+  ScratchDir link;
+  std::filesystem::create_symlink("/proc/self/mem", link / "romweld.ini");
+  const RunResult ini = RunRomweld({.cwd = link.path()});
+  EXPECT_EQ(ini.out, ConsoleText(CannotRead("romweld.ini")));
+  EXPECT_EQ(ini.status, 1);
+}
+
+TEST(Romweld, WriteFailuresAreReported) {
+  if (tooltest::UnderLauncher()) GTEST_SKIP() << "needs /dev/full";
+  ScratchDir dir;
+  dir.Write("romweld.ini", "OUTNAME:\n/dev/full\n");
+  const RunResult fill = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(fill.out, ConsoleText(CannotWrite("/dev/full")));
+  EXPECT_EQ(fill.status, 4);
+
+  // A block longer than the stream's buffer fails while it is copied; the
+  // pass goes on to the final fill, which fails again.
+  dir.Write("big.bin", Pattern(20000, 1));
+  dir.Write("romweld.ini", "OUTNAME:\n/dev/full\nAT 0000h\nbig.bin\n");
+  const RunResult copy = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(copy.out, ConsoleText(CannotWrite("/dev/full") + CannotWrite("/dev/full")));
+  EXPECT_EQ(copy.status, 4);
+}
+
+// Inputs are opened for reading only. As root every file is writable, so
+// these run as an unprivileged user: the scratch files belong to root and
+// may only be read by that user.
+TEST(Romweld, ReadOnlyInputsAreRead) {
+  const auto prefix = tooltest::UnprivilegedPrefix();
+  if (!prefix) GTEST_SKIP() << "cannot run as an unprivileged user here";
+  namespace fs = std::filesystem;
+  const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  ScratchDir dir;
+  fs::permissions(dir.path(), fs::perms::all);
+  dir.Write("romweld.ini", kHeader + "AT 0000h\nboot.bin\nAT 0100h\nsecret.bin\n");
+  dir.Write("boot.bin", kBoot);
+  dir.Write("secret.bin", kMain);
+  fs::permissions(dir / "romweld.ini", read_only);
+  fs::permissions(dir / "boot.bin", read_only);
+  fs::permissions(dir / "secret.bin", fs::perms::none);
+
+  const RunResult run = RunRomweld({.cwd = dir.path(), .prefix = *prefix});
+  EXPECT_EQ(run.out, CannotOpen("secret.bin"));
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(dir.Read("out.bin"), Image({{0, kBoot}}));
+
+  fs::permissions(dir / "romweld.ini", fs::perms::none);
+  const RunResult unreadable_ini = RunRomweld({.cwd = dir.path(), .prefix = *prefix});
+  EXPECT_EQ(unreadable_ini.out, CannotOpen("romweld.ini"));
+  EXPECT_EQ(unreadable_ini.status, 1);
+}
+
+}  // namespace
