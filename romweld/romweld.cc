@@ -303,6 +303,11 @@ bool PlaceBlock() {
   BlockNameExpected = 0;
   RemoveLineEnd();
   BinIn = OpenInputFile(IniStr);
+  // The image itself as a block would read back what it writes, without end.
+  if (BinIn != nullptr && IsSameFile(BinIn, BinOut)) {
+    std::fclose(BinIn);
+    BinIn = nullptr;
+  }
   if (BinIn == nullptr) {
     std::printf(kCannotOpen.c_str(), IniStr);
     ImageIncomplete = true;
@@ -362,6 +367,21 @@ void RunBlockPass() {
   }
 }
 
+// True when the output name names the configuration file: creating the
+// image would empty it, and the block pass would then find nothing.
+bool OutputIsIni() {
+  std::FILE* existing = OpenInputFile(OutFileName);
+  if (existing == nullptr) return false;
+  bool same = false;
+  if (OpenIni()) {
+    same = IsSameFile(existing, IniFile);
+    std::fclose(IniFile);
+    IniFile = nullptr;
+  }
+  std::fclose(existing);
+  return same;
+}
+
 }  // namespace
 
 ExitStatus RunRomweld() {
@@ -369,7 +389,7 @@ ExitStatus RunRomweld() {
   if (GetOutFileName() != 1) return kNoOutputName;
   if (GetHide() != 1) return kImageIncomplete;
 
-  BinOut = std::fopen(OutFileName, "w+b");
+  BinOut = OutputIsIni() ? nullptr : std::fopen(OutFileName, "w+b");
   if (BinOut == nullptr) {
     std::printf(kCannotOpen.c_str(), OutFileName);
     return kCannotCreateOutput;

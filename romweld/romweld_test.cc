@@ -143,6 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
              Image({{0x100, kBoot}})},
         Case{"NameWithBlanksUsedAsWritten", kHeader + "AT 0000h\nmy boot.bin \n", "", 0, Image({{0, kBoot}}),
              {{"my boot.bin ", kBoot}}},
+        // Reading the image while writing it would never end.
+        Case{"BlockIsTheImageItself", kHeader + "AT 0000h\nboot.bin\nAT 2000h\n./out.bin\n", CannotOpen("./out.bin"),
+             4, Image({{0, kBoot}})},
         Case{"NameInSubdirectory", kHeader + "AT 0000h\nsub/../boot.bin\n", CannotOpen("sub/../boot.bin"), 4,
              Image()}),
     CaseName);
@@ -258,6 +261,22 @@ TEST(Romweld, DirectoriesCannotBeOpened) {
   EXPECT_EQ(block_dir.out, CannotOpen("sub"));
   EXPECT_EQ(block_dir.status, 4);
   EXPECT_EQ(blocks.Read("out.bin"), Image());
+}
+
+// Creating the image would empty the configuration it is built from.
+TEST(Romweld, OutputMustNotBeTheConfiguration) {
+  for (const std::string name : {"romweld.ini", "./romweld.ini", "link.ini"}) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    const std::string ini = "OUTNAME:\n" + name + "\nAT 0000h\nboot.bin\n";
+    dir.Write("romweld.ini", ini);
+    dir.Write("boot.bin", kBoot);
+    std::filesystem::create_hard_link(dir / "romweld.ini", dir / "link.ini");
+    const RunResult run = RunRomweld({.cwd = dir.path()});
+    EXPECT_EQ(run.out, CannotOpen(name));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(dir.Read("romweld.ini"), ini);
+  }
 }
 
 TEST(Romweld, ArgumentsAreIgnored) {
