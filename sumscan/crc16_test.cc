@@ -5,11 +5,19 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
 
 const std::uint8_t* Bytes(const char* text) { return reinterpret_cast<const std::uint8_t*>(text); }
+
+std::vector<std::uint8_t> RandomBytes(std::size_t size, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<std::uint8_t> data(size);
+  for (auto& byte : data) byte = static_cast<std::uint8_t>(random());
+  return data;
+}
 
 TEST(Crc16Reference, CatalogueCheckValue) {
   EXPECT_EQ(Crc16Bitwise(0, Bytes("123456789"), 9), 0x31C3);
@@ -27,14 +35,103 @@ TEST(Crc16Reference, ChainsOverChunks) {
   }
 }
 
-TEST(Crc16, AgreesWithReference) {
-  std::mt19937 random(20261220);
-  std::vector<std::uint8_t> data(100000);
-  for (auto& byte : data) byte = static_cast<std::uint8_t>(random());
-  for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{31}, std::size_t{4096}, data.size()}) {
-    SCOPED_TRACE(size);
-    EXPECT_EQ(Crc16(0, data.data(), size), Crc16Bitwise(0, data.data(), size));
+struct Kernel {
+  const char* name;
+  Crc16Function* function;
+  bool supported;
+};
+
+void PrintTo(const Kernel& kernel, std::ostream* os) { *os << kernel.name; }
+
+std::vector<Kernel> Kernels() {
+  std::vector<Kernel> kernels{{"Table", Crc16Table, true}};
+#if SUMSCAN_HAVE_CRC16_CLMUL
+  kernels.push_back({"Clmul", Crc16Clmul, Crc16ClmulSupported()});
+#endif
+  kernels.push_back({"Dispatch", Crc16, true});
+  return kernels;
+}
+
+class Crc16Kernel : public testing::TestWithParam<Kernel> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().supported) GTEST_SKIP() << "this CPU lacks the " << GetParam().name << " kernel's instructions";
   }
+  std::uint16_t Run(std::uint16_t crc, const std::uint8_t* data, std::size_t size) const {
+    return GetParam().function(crc, data, size);
+  }
+};
+
+TEST_P(Crc16Kernel, CheckValueAndEmptyInput) {
+  EXPECT_EQ(Run(0, Bytes("123456789"), 9), 0x31C3);
+  EXPECT_EQ(Run(0, nullptr, 0), 0x0000);
+  EXPECT_EQ(Run(0xBEEF, nullptr, 0), 0xBEEF);
+}
+
+// Covers the short path, single blocks, the eight-lane loop with and without
+// iterations, and every tail length, at every offset from a 64-byte boundary.
+TEST_P(Crc16Kernel, EveryLengthAtEveryAlignment) {
+  constexpr std::size_t kMaxLength = 400;
+  constexpr std::size_t kAlignments = 64;
+  const std::vector<std::uint8_t> random = RandomBytes(kMaxLength + 2 * kAlignments, 1);
+  // Copied to a 64-byte boundary so that offset 0 is aligned.
+  alignas(64) static std::uint8_t data[kMaxLength + 2 * kAlignments];
+  std::memcpy(data, random.data(), random.size());
+  for (std::size_t offset = 0; offset < kAlignments; ++offset) {
+    for (std::size_t size = 0; size <= kMaxLength; ++size) {
+      const std::uint16_t initial = static_cast<std::uint16_t>(size * 0x9E37 + offset);
+      const std::uint16_t expected = Crc16Bitwise(initial, data + offset, size);
+      const std::uint16_t got = Run(initial, data + offset, size);
+      if (got != expected) {
+        ADD_FAILURE() << "offset " << offset << ", size " << size << ": " << got << " != " << expected;
+        return;
+      }
+    }
+  }
+}
+
+TEST_P(Crc16Kernel, RandomMebibytes) {
+  for (std::uint32_t seed : {2U, 3U}) {
+    const std::vector<std::uint8_t> data = RandomBytes((3U << 20) + seed * 7, seed);
+    SCOPED_TRACE(data.size());
+    EXPECT_EQ(Run(0, data.data(), data.size()), Crc16Bitwise(0, data.data(), data.size()));
+  }
+  // Runs of equal bytes keep every product at its widest.
+  const std::vector<std::uint8_t> ones(1U << 20, 0xFF);
+  EXPECT_EQ(Run(0xFFFF, ones.data(), ones.size()), Crc16Bitwise(0xFFFF, ones.data(), ones.size()));
+}
+
+// Chunk boundaries land anywhere, inside the 16-byte blocks and the 128-byte
+// strides, and empty chunks come up too.
+TEST_P(Crc16Kernel, ChainsAtRandomSplits) {
+  const std::vector<std::uint8_t> data = RandomBytes(200'000, 4);
+  const std::uint16_t whole = Crc16Bitwise(0, data.data(), data.size());
+  std::mt19937 random(5);
+  for (std::size_t maxChunk : {std::size_t{17}, std::size_t{300}, std::size_t{5000}, std::size_t{70'000}}) {
+    SCOPED_TRACE(maxChunk);
+    std::uniform_int_distribution<std::size_t> chunkSize(0, maxChunk);
+    std::uint16_t crc = 0;
+    for (std::size_t at = 0; at < data.size();) {
+      const std::size_t size = std::min(chunkSize(random), data.size() - at);
+      crc = Run(crc, data.data() + at, size);
+      at += size;
+    }
+    EXPECT_EQ(crc, whole);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Crc16Kernel, testing::ValuesIn(Kernels()),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(Crc16Dispatch, PicksTheFastestKernelThisCpuRuns) {
+  const std::string picked = Crc16KernelName();
+  std::printf("Crc16 uses the %s kernel\n", picked.c_str());
+  RecordProperty("kernel", picked);
+#if SUMSCAN_HAVE_CRC16_CLMUL
+  EXPECT_EQ(picked, Crc16ClmulSupported() ? "clmul" : "table");
+#else
+  EXPECT_EQ(picked, "table");
+#endif
 }
 
 }  // namespace
