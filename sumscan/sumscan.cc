@@ -50,6 +50,9 @@ int main(int argc, char* argv[]) {
     return kCannotOpen;
   }
 
+  // The chunks are read straight into this buffer, not through a stream
+  // buffer and then copied.
+  std::setvbuf(in, nullptr, _IONBF, 0);
   static std::uint8_t buffer[kChunkSize];
   std::uint16_t Result = 0;
   std::size_t got;
