@@ -40,6 +40,17 @@ void BM_Clmul(benchmark::State& state) {
 BENCHMARK(BM_Clmul)->Apply(Sizes);
 #endif
 
+#if SUMSCAN_HAVE_CRC16_VPCLMUL
+void BM_Vpclmul(benchmark::State& state) {
+  if (!Crc16VpclmulSupported()) {
+    state.SkipWithError("this CPU lacks VPCLMULQDQ or AVX-512");
+    return;
+  }
+  Run(state, Crc16Vpclmul);
+}
+BENCHMARK(BM_Vpclmul)->Apply(Sizes);
+#endif
+
 // What sumscan gets: the kernel the dispatch picked, through the dispatch.
 void BM_Dispatch(benchmark::State& state) {
   state.SetLabel(Crc16KernelName());

@@ -38,9 +38,20 @@ std::uint16_t Crc16Table(std::uint16_t crc, const std::uint8_t* data, std::size_
 std::uint16_t Crc16Clmul(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
 // Whether this CPU has the instructions, as cpuid reports them.
 bool Crc16ClmulSupported();
+
+// Not on Windows: there GCC keeps the stack 16-byte aligned only, and may
+// spill 64-byte registers with aligned stores.
+#if !defined(_WIN32)
+#define SUMSCAN_HAVE_CRC16_VPCLMUL 1
+// The same folding on 512-bit registers, 256 bytes per step. Needs
+// VPCLMULQDQ, AVX-512F and AVX-512BW with an OS that saves their state:
+// call it only where Crc16VpclmulSupported() says so.
+std::uint16_t Crc16Vpclmul(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
+bool Crc16VpclmulSupported();
+#endif
 #endif
 
 // The fastest kernel this CPU runs, chosen once, at the first call.
 std::uint16_t Crc16(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
-// Which kernel Crc16 uses: "table" or "clmul".
+// Which kernel Crc16 uses: "table", "clmul" or "vpclmul".
 const char* Crc16KernelName();

@@ -48,6 +48,9 @@ std::vector<Kernel> Kernels() {
 #if SUMSCAN_HAVE_CRC16_CLMUL
   kernels.push_back({"Clmul", Crc16Clmul, Crc16ClmulSupported()});
 #endif
+#if SUMSCAN_HAVE_CRC16_VPCLMUL
+  kernels.push_back({"Vpclmul", Crc16Vpclmul, Crc16VpclmulSupported()});
+#endif
   kernels.push_back({"Dispatch", Crc16, true});
   return kernels;
 }
@@ -68,10 +71,10 @@ TEST_P(Crc16Kernel, CheckValueAndEmptyInput) {
   EXPECT_EQ(Run(0xBEEF, nullptr, 0), 0xBEEF);
 }
 
-// Covers the short path, single blocks, the eight-lane loop with and without
+// Covers the short paths, single blocks, the main loops with and without
 // iterations, and every tail length, at every offset from a 64-byte boundary.
 TEST_P(Crc16Kernel, EveryLengthAtEveryAlignment) {
-  constexpr std::size_t kMaxLength = 400;
+  constexpr std::size_t kMaxLength = 600;
   constexpr std::size_t kAlignments = 64;
   const std::vector<std::uint8_t> random = RandomBytes(kMaxLength + 2 * kAlignments, 1);
   // Copied to a 64-byte boundary so that offset 0 is aligned.
@@ -127,11 +130,14 @@ TEST(Crc16Dispatch, PicksTheFastestKernelThisCpuRuns) {
   const std::string picked = Crc16KernelName();
   std::printf("Crc16 uses the %s kernel\n", picked.c_str());
   RecordProperty("kernel", picked);
+  std::string expected = "table";
 #if SUMSCAN_HAVE_CRC16_CLMUL
-  EXPECT_EQ(picked, Crc16ClmulSupported() ? "clmul" : "table");
-#else
-  EXPECT_EQ(picked, "table");
+  if (Crc16ClmulSupported()) expected = "clmul";
 #endif
+#if SUMSCAN_HAVE_CRC16_VPCLMUL
+  if (Crc16VpclmulSupported()) expected = "vpclmul";
+#endif
+  EXPECT_EQ(picked, expected);
 }
 
 }  // namespace
