@@ -9,7 +9,16 @@
 
 namespace {
 
-void Run(benchmark::State& state, Crc16Function* kernel) {
+bool Always() { return true; }
+
+// One kernel over one buffer of state.range(0) random bytes, chained call
+// after call as sumscan chains its chunks.
+void BM_Kernel(benchmark::State& state, Crc16Function* kernel, bool (*supported)()) {
+  if (!supported()) {
+    state.SkipWithError("this CPU lacks the kernel's instructions");
+    return;
+  }
+  if (kernel == Crc16) state.SetLabel(Crc16KernelName());
   const auto size = static_cast<std::size_t>(state.range(0));
   std::vector<std::uint8_t> data(size);
   std::mt19937 random(1);
@@ -26,37 +35,15 @@ void Sizes(benchmark::internal::Benchmark* b) {
   for (std::int64_t size : {64, 4 << 10, 1 << 20, 64 << 20}) b->Arg(size);
 }
 
-void BM_Table(benchmark::State& state) { Run(state, Crc16Table); }
-BENCHMARK(BM_Table)->Apply(Sizes);
-
+BENCHMARK_CAPTURE(BM_Kernel, table, Crc16Table, Always)->Apply(Sizes);
 #if SUMSCAN_HAVE_CRC16_CLMUL
-void BM_Clmul(benchmark::State& state) {
-  if (!Crc16ClmulSupported()) {
-    state.SkipWithError("this CPU lacks PCLMULQDQ or SSE4.1");
-    return;
-  }
-  Run(state, Crc16Clmul);
-}
-BENCHMARK(BM_Clmul)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Kernel, clmul, Crc16Clmul, Crc16ClmulSupported)->Apply(Sizes);
 #endif
-
 #if SUMSCAN_HAVE_CRC16_VPCLMUL
-void BM_Vpclmul(benchmark::State& state) {
-  if (!Crc16VpclmulSupported()) {
-    state.SkipWithError("this CPU lacks VPCLMULQDQ or AVX-512");
-    return;
-  }
-  Run(state, Crc16Vpclmul);
-}
-BENCHMARK(BM_Vpclmul)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Kernel, vpclmul, Crc16Vpclmul, Crc16VpclmulSupported)->Apply(Sizes);
 #endif
-
 // What sumscan gets: the kernel the dispatch picked, through the dispatch.
-void BM_Dispatch(benchmark::State& state) {
-  state.SetLabel(Crc16KernelName());
-  Run(state, Crc16);
-}
-BENCHMARK(BM_Dispatch)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Kernel, dispatch, Crc16, Always)->Apply(Sizes);
 
 }  // namespace
 
