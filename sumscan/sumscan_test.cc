@@ -31,6 +31,13 @@ struct CheckWordCase {
 
 void PrintTo(const CheckWordCase& c, std::ostream* os) { *os << c.name; }
 
+// Byte i is (131 i + i / 256) mod 256: no period within a read chunk.
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 256) & 0xFF);
+  return bytes;
+}
+
 class SumscanCheckWord : public testing::TestWithParam<CheckWordCase> {};
 
 TEST_P(SumscanCheckWord, PrintsTheWordWithoutNewline) {
@@ -47,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CheckWordCase{"CheckValue", "123456789", "CRC = 31C3"},
                     CheckWordCase{"LeadingZeros", std::string("\x00\x89", 2), "CRC = 00A1"},
                     // No text-mode translation: CR, LF, 0x1A and NUL all count.
-                    CheckWordCase{"ControlBytes", std::string("\r\n\x1a\x00\xff", 5), "CRC = D383"}),
+                    CheckWordCase{"ControlBytes", std::string("\r\n\x1a\x00\xff", 5), "CRC = D383"},
+                    // Several reads, the last one short: the word chains across them.
+                    CheckWordCase{"ManyReads", Pattern(300'001), "CRC = D9BB"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Sumscan, WrongArgumentCountPrintsUsage) {
