@@ -138,7 +138,9 @@ __attribute__((target("pclmul,sse4.1"))) std::uint16_t Reduce(__m128i x) {
 __attribute__((target("pclmul,sse4.1"))) inline std::uint16_t FinishBlocks(__m128i x, const std::uint8_t* data,
                                                                          const std::uint8_t* end) {
   const __m128i one = Constants(kFold[1]);
-  for (; static_cast<std::size_t>(end - data) >= kBlock; data += kBlock) x = _mm_xor_si128(Fold(x, one), LoadBlock(data));
+  for (; static_cast<std::size_t>(end - data) >= kBlock; data += kBlock) {
+    x = _mm_xor_si128(Fold(x, one), LoadBlock(data));
+  }
   return Crc16Table(Reduce(x), data, static_cast<std::size_t>(end - data));
 }
 
@@ -244,7 +246,9 @@ __attribute__((target("pclmul,avx512f,avx512bw,vpclmulqdq"))) std::uint16_t Crc1
   }
   // Register j lies 3 - j registers before the last one.
   __m512i x = lane[kWideLanes - 1];
-  for (std::size_t j = 0; j + 1 < kWideLanes; ++j) x = FoldWideInto(lane[j], WideConstants(kWideFold[kWideLanes - 1 - j]), x);
+  for (std::size_t j = 0; j + 1 < kWideLanes; ++j) {
+    x = FoldWideInto(lane[j], WideConstants(kWideFold[kWideLanes - 1 - j]), x);
+  }
   const __m512i one = WideConstants(kWideFold[1]);
   for (; static_cast<std::size_t>(end - data) >= kWide; data += kWide) x = FoldWideInto(x, one, LoadWide(data));
   // Block i of the register lies 3 - i blocks before its last one.
