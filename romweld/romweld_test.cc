@@ -67,6 +67,11 @@ struct File {
   std::string bytes;
 };
 
+// The file-name rules a case depends on. The name is always handed to the
+// system as written; Windows itself drops trailing blanks and dots and
+// resolves ".." within the name.
+enum class Names { kAny, kPosix, kWindows };
+
 struct Case {
   const char* name;
   std::string ini;
@@ -74,9 +79,12 @@ struct Case {
   int status;
   std::optional<std::string> image;  // expected out.bin; nullopt: none is written
   std::vector<File> files = {{"boot.bin", kBoot}, {"main.bin", kMain}};
+  Names names = Names::kAny;
 };
 
 void RunCase(const Case& c) {
+  if (c.names == Names::kPosix && tooltest::WindowsBuild()) GTEST_SKIP() << "POSIX file names only";
+  if (c.names == Names::kWindows && !tooltest::WindowsBuild()) GTEST_SKIP() << "Windows file names only";
   ScratchDir dir;
   dir.Write("romweld.ini", c.ini);
   for (const File& file : c.files) dir.Write(file.name, file.bytes);
@@ -142,12 +150,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"RemarkMakesAtLineTooLong", kHeader + "AT 0100h" + std::string(119, ' ') + "boot.bin\n", "", 0,
              Image({{0x100, kBoot}})},
         Case{"NameWithBlanksUsedAsWritten", kHeader + "AT 0000h\nmy boot.bin \n", "", 0, Image({{0, kBoot}}),
-             {{"my boot.bin ", kBoot}}},
+             {{"my boot.bin ", kBoot}}, Names::kPosix},
+        Case{"WindowsDropsTrailingBlanksAndDots", kHeader + "AT 0000h\nmy boot.bin. .\n", "", 0, Image({{0, kBoot}}),
+             {{"my boot.bin", kBoot}}, Names::kWindows},
         // Reading the image while writing it would never end.
         Case{"BlockIsTheImageItself", kHeader + "AT 0000h\nboot.bin\nAT 2000h\n./out.bin\n", CannotOpen("./out.bin"),
              4, Image({{0, kBoot}})},
         Case{"NameInSubdirectory", kHeader + "AT 0000h\nsub/../boot.bin\n", CannotOpen("sub/../boot.bin"), 4,
-             Image()}),
+             Image(), {{"boot.bin", kBoot}}, Names::kPosix},
+        Case{"WindowsResolvesDotDotInTheName", kHeader + "AT 0000h\nsub\\..\\boot.bin\n", "", 0,
+             Image({{0, kBoot}}), {{"boot.bin", kBoot}}, Names::kWindows}),
     CaseName);
 
 // --- Lines that begin with "A" ------------------------------------------------

@@ -112,9 +112,13 @@ RunResult RunTool(const char* exe_variable, const char* default_exe, const std::
   return result;
 }
 
-std::string ConsoleText(std::string_view text) {
+bool WindowsBuild() {
   const char* newline = std::getenv("TOOL_NEWLINE");
-  if (newline == nullptr || std::string_view(newline) != "crlf") return std::string(text);
+  return newline != nullptr && std::string_view(newline) == "crlf";
+}
+
+std::string ConsoleText(std::string_view text) {
+  if (!WindowsBuild()) return std::string(text);
   std::string out;
   for (const char c : text) {
     if (c == '\n') out += '\r';

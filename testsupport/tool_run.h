@@ -51,8 +51,11 @@ RunResult RunTool(const char* exe_variable, const char* default_exe,
 // True when the tools run through TOOL_LAUNCHER (an emulator).
 bool UnderLauncher();
 
-// The tool's console newline: "\r\n" when TOOL_NEWLINE=crlf (a Windows
-// build), else "\n". Expected texts pass through this.
+// True for a Windows build of the tools, marked by TOOL_NEWLINE=crlf.
+bool WindowsBuild();
+
+// The tool's console newline: "\r\n" for a Windows build, else "\n".
+// Expected texts pass through this.
 std::string ConsoleText(std::string_view text);
 
 // UTF-8 text in code page 866, converted by iconv: an independent source of
