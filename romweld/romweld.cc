@@ -260,12 +260,20 @@ void ReportWriteFailure() {
   ImageIncomplete = true;
 }
 
+// A byte that could not be written. The stream's error flag is cleared once
+// this is reported: the Windows C runtime keeps the flag and would fail the
+// final close for the same loss, which glibc does not.
+void ReportByteWriteFailure() {
+  std::clearerr(BinOut);
+  ReportWriteFailure();
+}
+
 // Writes Size bytes of 0xFF. A failed write is reported and ends this fill.
 void Fill() {
   *BytePnt = kFillByte;
   while (Size > 0) {
     if (WriteByte(*BytePnt, BinOut) == EOF) {
-      ReportWriteFailure();
+      ReportByteWriteFailure();
       return;
     }
     ++Adr;
@@ -282,7 +290,7 @@ bool CopyBlock() {
     *BytePnt = static_cast<std::uint8_t>(c);
     if (HideProgram == 1 && HideBegin <= Adr && Adr <= HideEnd) *BytePnt = kFillByte;
     if (WriteByte(*BytePnt, BinOut) == EOF) {
-      ReportWriteFailure();
+      ReportByteWriteFailure();
       return true;
     }
     ++Adr;

@@ -302,9 +302,9 @@ TEST(Romweld, ArgumentsAreIgnored) {
 }
 
 // Reading a process's own memory from offset 0 fails with EIO: a real read
-// error on a file that opened fine.
+// error on a file that opened fine. Under Wine, /proc and /dev/full are
+// reached through the Z: drive, so the Windows build meets the same faults.
 TEST(Romweld, ReadErrorsAreReported) {
-  if (tooltest::UnderLauncher()) GTEST_SKIP() << "needs Linux /proc";
   ScratchDir dir;
   dir.Write("romweld.ini", kHeader + "AT 0000h\nboot.bin\nAT 0100h\n/proc/self/mem\nAT 0200h\nmain.bin\n");
   dir.Write("boot.bin", kBoot);
@@ -322,7 +322,6 @@ TEST(Romweld, ReadErrorsAreReported) {
 }
 
 TEST(Romweld, WriteFailuresAreReported) {
-  if (tooltest::UnderLauncher()) GTEST_SKIP() << "needs /dev/full";
   ScratchDir dir;
   dir.Write("romweld.ini", "OUTNAME:\n/dev/full\n");
   const RunResult fill = RunRomweld({.cwd = dir.path()});

@@ -114,7 +114,6 @@ TEST(Sumscan, LongNamesAreUsedWhole) {
 }
 
 TEST(Sumscan, ReadErrorGivesNoCheckWord) {
-  if (tooltest::UnderLauncher()) GTEST_SKIP() << "needs Linux /proc";
   // Reading the tool's own memory from offset 0 fails with EIO.
   const RunResult run = RunSumscan({"/proc/self/mem"}, {});
   EXPECT_EQ(run.out, Cp866("не могу прочитать файл ") + "/proc/self/mem");
@@ -122,7 +121,6 @@ TEST(Sumscan, ReadErrorGivesNoCheckWord) {
 }
 
 TEST(Sumscan, UnwritableStandardOutputFails) {
-  if (tooltest::UnderLauncher()) GTEST_SKIP() << "needs /dev/full";
   ScratchDir dir;
   dir.Write("input.bin", "123456789");
   const RunResult run = RunSumscan({"input.bin"}, {.cwd = dir.path(), .stdout_file = "/dev/full"});
