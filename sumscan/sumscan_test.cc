@@ -82,7 +82,9 @@ TEST(Sumscan, WrongArgumentCountPrintsUsage) {
 TEST(Sumscan, UnopenableInputsAreReported) {
   ScratchDir dir;
   std::filesystem::create_directory(dir / "subdir");
-  for (const std::string name : {"missing.bin", "subdir", ""}) {
+  // A wildcard is a name like any other: no C runtime may expand it.
+  dir.Write("a.bin", "x");
+  for (const std::string name : {"missing.bin", "subdir", "", "*.bin"}) {
     SCOPED_TRACE(name);
     const RunResult run = RunSumscan({name}, {.cwd = dir.path()});
     EXPECT_EQ(run.out, CannotOpen(name));
