@@ -22,13 +22,20 @@ add_test(NAME wine.prefix COMMAND ${WINEBOOT_PROGRAM} -i)
 set_tests_properties(wine.prefix PROPERTIES
   ENVIRONMENT "${WINE_TEST_ENVIRONMENT}" LABELS wine FIXTURES_SETUP wine_prefix)
 
-# Registers every case of the test binary `target` again as a Wine test; the
-# environment variable `exe_variable` points the harness at `exe`.
+# Registers the cases of the test binary `target` again as Wine tests; the
+# environment variable `exe_variable` points the harness at `exe`. FILTER, a
+# gtest filter, keeps only the cases that run the tool.
+#   add_wine_tests(target exe_variable exe [FILTER pattern])
 function(add_wine_tests target exe_variable exe)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "FILTER" "")
+  if(NOT arg_FILTER)
+    set(arg_FILTER "*")
+  endif()
   if(NOT EXISTS "${exe}")
     message(WARNING "${exe} is missing: build the windows preset before running the wine tests")
   endif()
   gtest_discover_tests(${target}
+    TEST_FILTER "${arg_FILTER}"
     TEST_PREFIX "wine."
     TEST_LIST ${target}_wine_tests
     DISCOVERY_TIMEOUT 60
