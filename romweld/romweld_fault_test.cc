@@ -1,0 +1,86 @@
+// romweld under system-call fault injection: every openat, read, write and
+// close of a typical job and of a failing job is made to fail in turn. A
+// fault either ends in a reported failure (status 1 to 4) or changes
+// nothing: never status 0 with another image or another output.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "testsupport/fault_injection.h"
+
+namespace {
+
+using tooltest::FaultJob;
+using tooltest::ScratchDir;
+
+std::string Pattern(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 13 + seed) & 0xFF);
+  return bytes;
+}
+
+// Blocks larger than a stream buffer, so that each is read in several calls.
+void WriteBlocks(const ScratchDir& dir) {
+  dir.Write("boot.bin", Pattern(5000, 1));
+  dir.Write("main.bin", Pattern(9000, 2));
+}
+
+FaultJob Job(std::string ini) {
+  return FaultJob{.exe_variable = "ROMWELD_EXE",
+                  .default_exe = ROMWELD_EXE,
+                  .args = {},
+                  .setup =
+                      [ini](const ScratchDir& dir) {
+                        dir.Write("romweld.ini", ini);
+                        WriteBlocks(dir);
+                      },
+                  .result_file = "image.bin",
+                  .first_own_path = "romweld.ini",
+                  .failure_statuses = {1, 2, 3, 4}};
+}
+
+const std::string kHeader = "OUTNAME:\nimage.bin\nHideAreaBegin:\n7F00h\nHideAreaEnd:\n7FFFh\n";
+
+struct NamedJob {
+  const char* name;
+  FaultJob job;
+};
+
+const std::vector<NamedJob>& Jobs() {
+  static const std::vector<NamedJob> jobs = {
+      {"Typical", Job(kHeader + "AT 0000h\nboot.bin\nAT 7000h\nmain.bin\n")},
+      // Status 4 with messages: a malformed address, then a missing block.
+      {"Failing", Job(kHeader + "AT 0000h\nboot.bin\nAT 1x00h\nAT 4000h\nnone.bin\nAT 7000h\nmain.bin\n")},
+  };
+  return jobs;
+}
+
+class RomweldFaults : public testing::TestWithParam<std::tuple<std::size_t, const char*>> {};
+
+TEST_P(RomweldFaults, EveryCallFailedInTurn) {
+  if (const auto why = tooltest::FaultInjectionUnavailable()) GTEST_SKIP() << "no fault injection: " << *why;
+  const auto& [index, syscall] = GetParam();
+  const NamedJob& job = Jobs()[index];
+  std::vector<std::string> errnos = {"EIO"};
+  if (std::string(syscall) == "openat") errnos = {"EACCES", "EMFILE"};
+  if (std::string(syscall) == "write") errnos = {"EIO", "ENOSPC"};
+  const tooltest::FaultTally tally = tooltest::InjectEach(job.job, syscall, errnos);
+  std::cout << "romweld " << job.name << " " << syscall << ": " << tally.calls << " calls, " << tally.injected
+            << " faults: " << tally.identical << " identical, " << tally.reported << " reported failures, "
+            << tally.loader << " refused by the loader\n";
+  EXPECT_GT(tally.calls, 0);
+  for (const std::string& violation : tally.violations) ADD_FAILURE() << violation;
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, RomweldFaults,
+                         testing::Combine(testing::Values(0u, 1u),
+                                          testing::Values("openat", "read", "write", "close")),
+                         [](const auto& param_info) {
+                           return std::string(Jobs()[std::get<0>(param_info.param)].name) + "_" +
+                                  std::get<1>(param_info.param);
+                         });
+
+}  // namespace

@@ -1,0 +1,48 @@
+// sumscan under system-call fault injection: each openat, read, write and
+// close of a run over a 1 MiB file is made to fail in turn. A fault ends in
+// status 2 or 3, or changes nothing: never a check word over part of the file.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "testsupport/fault_injection.h"
+
+namespace {
+
+using tooltest::ScratchDir;
+
+class SumscanFaults : public testing::TestWithParam<const char*> {};
+
+TEST_P(SumscanFaults, EveryCallFailedInTurn) {
+  if (const auto why = tooltest::FaultInjectionUnavailable()) GTEST_SKIP() << "no fault injection: " << *why;
+  const std::string syscall = GetParam();
+  const tooltest::FaultJob job{.exe_variable = "SUMSCAN_EXE",
+                               .default_exe = SUMSCAN_EXE,
+                               .args = {"input.bin"},
+                               .setup =
+                                   [](const ScratchDir& dir) {
+                                     std::string bytes(1 << 20, '\0');
+                                     for (std::size_t i = 0; i < bytes.size(); ++i) {
+                                       bytes[i] = static_cast<char>((i * 31 + (i >> 12)) & 0xFF);
+                                     }
+                                     dir.Write("input.bin", bytes);
+                                   },
+                               .result_file = "",
+                               .first_own_path = "input.bin",
+                               .failure_statuses = {2, 3}};
+  std::vector<std::string> errnos = {"EIO"};
+  if (syscall == "openat") errnos = {"EACCES", "EMFILE"};
+  if (syscall == "write") errnos = {"EIO", "ENOSPC"};
+  const tooltest::FaultTally tally = tooltest::InjectEach(job, syscall, errnos);
+  std::cout << "sumscan 1MiB " << syscall << ": " << tally.calls << " calls, " << tally.injected
+            << " faults: " << tally.identical << " identical, " << tally.reported << " reported failures, "
+            << tally.loader << " refused by the loader\n";
+  EXPECT_GT(tally.calls, 0);
+  for (const std::string& violation : tally.violations) ADD_FAILURE() << violation;
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, SumscanFaults, testing::Values("openat", "read", "write", "close"));
+
+}  // namespace
