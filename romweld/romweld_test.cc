@@ -1,13 +1,21 @@
 // End-to-end tests of the romweld executable: a configuration and block
 // files in a scratch directory; standard output, exit status and image
 // compared byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "testsupport/sanitized.h"
 #include "testsupport/tool_run.h"
 
 namespace {
@@ -80,24 +88,26 @@ struct Case {
   std::optional<std::string> image;  // expected out.bin; nullopt: none is written
   std::vector<File> files = {{"boot.bin", kBoot}, {"main.bin", kMain}};
   Names names = Names::kAny;
+  std::string image_name = "out.bin";
 };
 
-void RunCase(const Case& c) {
+// `prefix` goes before the command line, e.g. limits on time and memory.
+void RunCase(const Case& c, const std::vector<std::string>& prefix = {}) {
   if (c.names == Names::kPosix && tooltest::WindowsBuild()) GTEST_SKIP() << "POSIX file names only";
   if (c.names == Names::kWindows && !tooltest::WindowsBuild()) GTEST_SKIP() << "Windows file names only";
   ScratchDir dir;
   dir.Write("romweld.ini", c.ini);
   for (const File& file : c.files) dir.Write(file.name, file.bytes);
-  const RunResult run = RunRomweld({.cwd = dir.path()});
+  const RunResult run = RunRomweld({.cwd = dir.path(), .prefix = prefix});
   EXPECT_EQ(run.out, ConsoleText(c.out));
   EXPECT_EQ(run.status, c.status);
   if (c.image) {
-    ASSERT_TRUE(dir.Exists("out.bin"));
-    const std::string image = dir.Read("out.bin");
+    ASSERT_TRUE(dir.Exists(c.image_name));
+    const std::string image = dir.Read(c.image_name);
     EXPECT_EQ(image.size(), c.image->size());
     EXPECT_TRUE(image == *c.image) << "image bytes differ";
   } else {
-    EXPECT_FALSE(dir.Exists("out.bin"));
+    EXPECT_FALSE(dir.Exists(c.image_name));
   }
 }
 
@@ -363,6 +373,138 @@ TEST(Romweld, ReadOnlyInputsAreRead) {
   const RunResult unreadable_ini = RunRomweld({.cwd = dir.path(), .prefix = *prefix});
   EXPECT_EQ(unreadable_ini.out, CannotOpen("romweld.ini"));
   EXPECT_EQ(unreadable_ini.status, 1);
+}
+
+
+// --- Hostile configurations, end to end ------------------------------------------
+
+// Each hostile run is bounded: killed after 60 s, no file beyond 4 MiB, and
+// an address space of 8 MiB, below the 10 MB line, so a tool that held a
+// whole line or image in memory would fail (not under a sanitizer or an
+// emulator, which reserve far more).
+std::vector<std::string> Bounded() {
+  std::vector<std::string> prefix = {"timeout", "--signal=KILL", "60", "prlimit", "--fsize=4194304"};
+  if (!tooltest::kSanitized && !tooltest::UnderLauncher()) prefix.emplace_back("--as=8388608");
+  prefix.emplace_back("--");
+  return prefix;
+}
+
+class RomweldHostile : public testing::TestWithParam<Case> {};
+TEST_P(RomweldHostile, DocumentedOutcomeWithinBounds) { RunCase(GetParam(), Bounded()); }
+
+// Every byte value but "A" (which would start a reported line) and 0x1A
+// (which ends the file), in a fixed pseudo-random order.
+std::string Garbage(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& byte : bytes) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<char>(state >> 24);
+    if (byte == 'A' || byte == '\x1a') byte = '.';
+  }
+  return bytes;
+}
+
+std::string Repeat(const std::string& piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// 4096 entries of 16 bytes each, every block file opened and closed in turn.
+std::string ManyEntries() {
+  std::string ini = kHeader;
+  for (unsigned address = 0; address < 0x10000; address += 0x10) {
+    char line[16];
+    std::snprintf(line, sizeof line, "AT %04Xh\n", address);
+    ini += std::string(line) + "boot.bin\n";
+  }
+  return ini;
+}
+
+const std::string kName127(127, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, RomweldHostile,
+    testing::Values(
+        Case{"BinaryGarbage", kHeader + Garbage(1 << 20) + "\nAT 0000h\nboot.bin\n", "", 0, Image({{0, kBoot}})},
+        Case{"GarbageWithoutOutname", Garbage(1 << 20), "", 1, std::nullopt},
+        // A name or keyword ends at a NUL byte; a line that starts with one is passed over.
+        Case{"NulBytes", std::string("OUTNAME:\0\nx.bin\nOUTNAME:\nout.bin\0junk\nAT 0000h\nboot.bin\0junk\n\0AT 0100h\nmain.bin\n", 70),
+             "", 0, Image({{0, kBoot}})},
+        Case{"NulInAddress", kHeader + std::string("AT 00\0" "00h\nboot.bin\n", 18), AtLineError("AT 00"), 4, Image()},
+        Case{"TenMegabyteLine", kHeader + std::string(10'000'000, 'x') + "\nAT 0000h\nboot.bin\n", "", 0,
+             Image({{0, kBoot}})},
+        // Only the first 127 characters are the name; the pass stops there.
+        Case{"TenMegabyteName", kHeader + "AT 0000h\n" + std::string(10'000'000, 'n') + "\n",
+             CannotOpen(std::string(127, 'n')), 4, Image()},
+        Case{"CtrlZInsideAnAddress", kHeader + "AT 00\x1a" "00h\nboot.bin\n", AtLineError("AT 00"), 4, Image()},
+        Case{"CtrlZInsideTheOutputName", "OUTNAME:\nou\x1at.bin\nAT 0000h\nboot.bin\n", "", 0, Image(), {},
+             Names::kAny, "ou"},
+        Case{"ThousandsOfEntries", ManyEntries(), "", 0, Repeat(kBoot, 4096)},
+        Case{"ThousandsOfBadAtLines", kHeader + Repeat("AT zzzzh\n", 5000), Repeat(AtLineError("AT zzzzh"), 5000), 4,
+             Image()},
+        Case{"HighBytesInAddresses", kHeader + "AT \x80" "000h\nAT 000\xffh\nAT 0000\xe0\nAT 0000h\nboot.bin\n",
+             AtLineError("AT \x80" "000h") + AtLineError("AT 000\xffh") + AtLineError("AT 0000\xe0"), 4,
+             Image({{0, kBoot}})},
+        Case{"HighByteInHiddenArea", kHeader + "HideAreaBegin:\n\xc0" "000h\nHideAreaEnd:\n0010h\n",
+             IniLineError("\xc0" "000h"), 4, std::nullopt},
+        // A 300-character line is three lines of 127, 127 and 46 characters.
+        Case{"BlockNameOf300", kHeader + "AT 0000h\n" + kName127 + std::string(173, 'A') + "\n",
+             IniLineError(std::string(127, 'A')) + IniLineError(std::string(46, 'A') + "\n"), 0,
+             Image({{0, kBoot}}), {{kName127, kBoot}}},
+        Case{"OutputNameOf300", "OUTNAME:\n" + std::string(300, 'o') + "\n", "", 0, Image(), {}, Names::kAny,
+             std::string(127, 'o')}),
+    CaseName);
+
+// Names with "../" and absolute names are opened as written.
+TEST(RomweldHostilePaths, OpenedAsWritten) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "work");
+  const std::string top = dir.path().string();
+  dir.Write("boot.bin", kBoot);
+  dir.Write("main.bin", kMain);
+  dir.Write("work/romweld.ini", "OUTNAME:\n../out.bin\nAT 0000h\n../boot.bin\nAT 0100h\n" + top + "/main.bin\n");
+  const RunResult relative = RunRomweld({.cwd = dir / "work", .prefix = Bounded()});
+  EXPECT_EQ(relative.out, "");
+  EXPECT_EQ(relative.status, 0);
+  EXPECT_EQ(dir.Read("out.bin"), Image({{0, kBoot}, {0x100, kMain}}));
+
+  dir.Write("work/romweld.ini", "OUTNAME:\n" + top + "/abs.bin\nAT 0000h\n../../" + top + "/none.bin\n");
+  const RunResult absolute = RunRomweld({.cwd = dir / "work", .prefix = Bounded()});
+  EXPECT_EQ(absolute.out, CannotOpen("../../" + top + "/none.bin"));
+  EXPECT_EQ(absolute.status, 4);
+  EXPECT_EQ(dir.Read("abs.bin"), Image());
+}
+
+// A block file that is a FIFO is read to its end like any file: romweld
+// waits for the writer, which here writes more than a pipe holds and closes.
+TEST(RomweldHostilePaths, FifoBlockIsReadToItsEnd) {
+  if (tooltest::UnderLauncher()) GTEST_SKIP() << "needs a POSIX FIFO";
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo.bin").c_str(), 0600), 0);
+  dir.Write("romweld.ini", kHeader + "AT 0000h\nfifo.bin\nAT C000h\nboot.bin\n");
+  dir.Write("boot.bin", kBoot);
+  const std::string data = Pattern(40000, 3);
+  bool written = false;
+  std::thread writer([&] {
+    // Without a reader a non-blocking open fails; retry for at most 60 s.
+    int fd = -1;
+    for (int tries = 0; tries < 6000 && fd < 0; ++tries) {
+      fd = open((dir / "fifo.bin").c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (fd < 0) return;
+    fcntl(fd, F_SETFL, 0);
+    written = write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+    close(fd);
+  });
+  const RunResult run = RunRomweld({.cwd = dir.path(), .prefix = Bounded()});
+  writer.join();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.Read("out.bin"), Image({{0, data}, {0xC000, kBoot}}));
 }
 
 }  // namespace

@@ -4,23 +4,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "testsupport/sanitized.h"
+
 namespace tooltest {
 
 namespace {
-
-// A sanitizer runtime makes system calls of its own at start-up, and failing
-// them tests the runtime, not the tool.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 struct Result {
   RunResult run;
@@ -48,6 +36,7 @@ bool IsCall(const std::string& line, const std::string& syscall) { return line.r
 
 std::optional<std::string> FaultInjectionUnavailable() {
   if (UnderLauncher()) return "the tools run under an emulator";
+  // Failing the sanitizer runtime's calls would test the runtime, not the tool.
   if (kSanitized) return "the sanitizer runtime's own system calls would be failed too";
   const RunResult probe = RunTool("STRACE_EXE", "strace", {"-qq", "-o", "/dev/null", "--", "true"}, {});
   if (probe.status == 127) return "strace is not installed";
