@@ -73,8 +73,9 @@ void WriteFile(const std::string& name, std::string_view bytes) {
 
 std::optional<std::string> ReadFile(const std::string& name) {
   std::ifstream in(name, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  if (size < 0) return std::nullopt;  // missing, or a directory
+  std::string bytes(static_cast<std::size_t>(size), '\0');
   in.seekg(0).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return bytes;
 }
@@ -279,10 +280,9 @@ void RunOne(const std::string& ini) {
   if (e.hide_fails) {
     if (status != kImageIncomplete) Violated("bad hidden-area value, yet status is not 4");
     // The output is neither created nor emptied.
-    const std::optional<std::string> left = ReadFile(name);
     const std::optional<std::string> before =
         fixture ? std::optional(fixture->bytes) : name == "romweld.ini" ? std::optional(ini) : std::nullopt;
-    if (!uncreatable && left != before) Violated("bad hidden-area value, yet the output was touched");
+    if (!uncreatable && ReadFile(name) != before) Violated("bad hidden-area value, yet the output was touched");
     return;
   }
   if (uncreatable) {
