@@ -422,6 +422,7 @@ std::string ManyEntries() {
   return ini;
 }
 
+using namespace std::string_literals;  // "..."s keeps NUL bytes
 const std::string kName127(127, 'n');
 
 INSTANTIATE_TEST_SUITE_P(
@@ -430,9 +431,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BinaryGarbage", kHeader + Garbage(1 << 20) + "\nAT 0000h\nboot.bin\n", "", 0, Image({{0, kBoot}})},
         Case{"GarbageWithoutOutname", Garbage(1 << 20), "", 1, std::nullopt},
         // A name or keyword ends at a NUL byte; a line that starts with one is passed over.
-        Case{"NulBytes", std::string("OUTNAME:\0\nx.bin\nOUTNAME:\nout.bin\0junk\nAT 0000h\nboot.bin\0junk\n\0AT 0100h\nmain.bin\n", 70),
+        Case{"NulBytes", "OUTNAME:\0\nx.bin\nOUTNAME:\nout.bin\0junk\nAT 0000h\nboot.bin\0junk\n\0AT 0100h\nmain.bin\n"s,
              "", 0, Image({{0, kBoot}})},
-        Case{"NulInAddress", kHeader + std::string("AT 00\0" "00h\nboot.bin\n", 18), AtLineError("AT 00"), 4, Image()},
+        Case{"NulInAddress", kHeader + "AT 00\0" "00h\nboot.bin\n"s, AtLineError("AT 00"), 4, Image()},
         Case{"TenMegabyteLine", kHeader + std::string(10'000'000, 'x') + "\nAT 0000h\nboot.bin\n", "", 0,
              Image({{0, kBoot}})},
         // Only the first 127 characters are the name; the pass stops there.
