@@ -13,6 +13,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using tooltest::FaultJob;
 using tooltest::ScratchDir;
 
@@ -58,15 +59,15 @@ const std::vector<NamedJob>& Jobs() {
   return jobs;
 }
 
-class RomweldFaults : public testing::TestWithParam<std::tuple<std::size_t, const char*>> {};
+class RomweldFaults : public testing::TestWithParam<std::tuple<std::size_t, std::string>> {};
 
 TEST_P(RomweldFaults, EveryCallFailedInTurn) {
   if (const auto why = tooltest::FaultInjectionUnavailable()) GTEST_SKIP() << "no fault injection: " << *why;
   const auto& [index, syscall] = GetParam();
   const NamedJob& job = Jobs()[index];
   std::vector<std::string> errnos = {"EIO"};
-  if (std::string(syscall) == "openat") errnos = {"EACCES", "EMFILE"};
-  if (std::string(syscall) == "write") errnos = {"EIO", "ENOSPC"};
+  if (syscall == "openat") errnos = {"EACCES", "EMFILE"};
+  if (syscall == "write") errnos = {"EIO", "ENOSPC"};
   const tooltest::FaultTally tally = tooltest::InjectEach(job.job, syscall, errnos);
   std::cout << "romweld " << job.name << " " << syscall << ": " << tally.calls << " calls, " << tally.injected
             << " faults: " << tally.identical << " identical, " << tally.reported << " reported failures, "
@@ -77,7 +78,7 @@ TEST_P(RomweldFaults, EveryCallFailedInTurn) {
 
 INSTANTIATE_TEST_SUITE_P(Jobs, RomweldFaults,
                          testing::Combine(testing::Values(0u, 1u),
-                                          testing::Values("openat", "read", "write", "close")),
+                                          testing::Values("openat"s, "read"s, "write"s, "close"s)),
                          [](const auto& param_info) {
                            return std::string(Jobs()[std::get<0>(param_info.param)].name) + "_" +
                                   std::get<1>(param_info.param);

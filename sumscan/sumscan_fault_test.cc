@@ -11,9 +11,10 @@
 
 namespace {
 
+using namespace std::string_literals;
 using tooltest::ScratchDir;
 
-class SumscanFaults : public testing::TestWithParam<const char*> {};
+class SumscanFaults : public testing::TestWithParam<std::string> {};
 
 TEST_P(SumscanFaults, EveryCallFailedInTurn) {
   if (const auto why = tooltest::FaultInjectionUnavailable()) GTEST_SKIP() << "no fault injection: " << *why;
@@ -43,6 +44,7 @@ TEST_P(SumscanFaults, EveryCallFailedInTurn) {
   for (const std::string& violation : tally.violations) ADD_FAILURE() << violation;
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, SumscanFaults, testing::Values("openat", "read", "write", "close"));
+INSTANTIATE_TEST_SUITE_P(Calls, SumscanFaults, testing::Values("openat"s, "read"s, "write"s, "close"s),
+                         [](const auto& param_info) { return param_info.param; });
 
 }  // namespace
