@@ -68,7 +68,8 @@ const Fixture* FixtureNamed(const std::string& name) {
 std::filesystem::path Scratch;  // every run happens here
 
 void WriteFile(const std::string& name, std::string_view bytes) {
-  std::ofstream(name, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::optional<std::string> ReadFile(const std::string& name) {
@@ -205,7 +206,8 @@ void CheckImage(const std::string& image, const Expected& e, const std::vector<c
   }
   std::vector<char> reach(image.size() + 1, 0);
   reach[0] = 1;
-  const std::size_t after_hidden = e.hide_active && e.hide_begin <= e.hide_end ? static_cast<std::size_t>(e.hide_end) + 1 : 0;
+  const bool covers = e.hide_active && e.hide_begin <= e.hide_end;
+  const std::size_t after_hidden = covers ? static_cast<std::size_t>(e.hide_end) + 1 : 0;
   for (std::size_t p = 0; p < image.size(); ++p) {
     if (p == after_hidden && after_hidden != 0) {
       for (const std::string* block : blocks) {
