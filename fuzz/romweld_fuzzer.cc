@@ -277,13 +277,14 @@ void RunOne(const std::string& ini) {
     return;
   }
   const std::string& name = *e.out_name;
-  const bool uncreatable = name.empty() || name == "." || name == "..";
+  // Directories cannot be created as files, and the configuration itself is
+  // refused as the output.
+  const bool uncreatable = name.empty() || name == "." || name == ".." || name == "romweld.ini";
   const Fixture* fixture = FixtureNamed(name);
   if (e.hide_fails) {
     if (status != kImageIncomplete) Violated("bad hidden-area value, yet status is not 4");
     // The output is neither created nor emptied.
-    const std::optional<std::string> before =
-        fixture ? std::optional(fixture->bytes) : name == "romweld.ini" ? std::optional(ini) : std::nullopt;
+    const std::optional<std::string> before = fixture ? std::optional(fixture->bytes) : std::nullopt;
     if (!uncreatable && ReadFile(name) != before) Violated("bad hidden-area value, yet the output was touched");
     return;
   }
@@ -295,9 +296,7 @@ void RunOne(const std::string& ini) {
 
   // Blocks may come from the fixtures or the configuration itself, but not
   // from the output: that is refused.
-  std::vector<const std::string*> blocks;
-  const std::string ini_as_block = name == "romweld.ini" ? "" : ini;
-  blocks.push_back(&ini_as_block);
+  std::vector<const std::string*> blocks = {&ini};
   for (const Fixture& f : Fixtures()) {
     if (name != f.name) blocks.push_back(&f.bytes);
   }
@@ -308,7 +307,7 @@ void RunOne(const std::string& ini) {
   // Leave the directory as it was for the next input.
   if (fixture) {
     WriteFile(fixture->name, fixture->bytes);
-  } else if (name != "romweld.ini") {
+  } else {
     std::remove(name.c_str());
   }
 }
