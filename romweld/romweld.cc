@@ -3,6 +3,7 @@
 // call, never seeking and never holding the image in memory.
 #include "romweld/romweld.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -375,12 +376,16 @@ void RunBlockPass() {
   }
 }
 
-// True when the output name names the configuration file: creating the
-// image would empty it, and the block pass would then find nothing.
+// True when the output name names the configuration file, or when that
+// cannot be ruled out: creating the image would empty it, and the block pass
+// would then find nothing. Only a name that does not exist is surely another
+// file; any other failure to look (a directory, no access, no descriptor
+// left) would make creating the output fail as well.
 bool OutputIsIni() {
+  errno = 0;
   std::FILE* existing = OpenInputFile(OutFileName);
-  if (existing == nullptr) return false;
-  bool same = false;
+  if (existing == nullptr) return errno != ENOENT;
+  bool same = true;
   if (OpenIni()) {
     same = IsSameFile(existing, IniFile);
     std::fclose(IniFile);

@@ -1,5 +1,5 @@
 // romweld under system-call fault injection: every openat, read, write and
-// close of a typical job and of a failing job is made to fail in turn. A
+// close of a typical job, a failing job and a refused one fails in turn. A
 // fault either ends in a reported failure (status 1 to 4) or changes
 // nothing: never status 0 with another image or another output.
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ void WriteBlocks(const ScratchDir& dir) {
   dir.Write("main.bin", Pattern(9000, 2));
 }
 
-FaultJob Job(std::string ini) {
+FaultJob Job(std::string ini, std::string result_file = "image.bin") {
   return FaultJob{.exe_variable = "ROMWELD_EXE",
                   .default_exe = ROMWELD_EXE,
                   .args = {},
@@ -38,7 +38,7 @@ FaultJob Job(std::string ini) {
                         dir.Write("romweld.ini", ini);
                         WriteBlocks(dir);
                       },
-                  .result_file = "image.bin",
+                  .result_file = result_file,
                   .first_own_path = "romweld.ini",
                   .failure_statuses = {1, 2, 3, 4}};
 }
@@ -55,6 +55,8 @@ const std::vector<NamedJob>& Jobs() {
       {"Typical", Job(kHeader + "AT 0000h\nboot.bin\nAT 7000h\nmain.bin\n")},
       // Status 4 with messages: a malformed address, then a missing block.
       {"Failing", Job(kHeader + "AT 0000h\nboot.bin\nAT 1x00h\nAT 4000h\nnone.bin\nAT 7000h\nmain.bin\n")},
+      // Refused with status 2; no fault may let the image overwrite it.
+      {"OutputIsTheConfiguration", Job("OUTNAME:\nromweld.ini\nAT 0000h\nboot.bin\n", "romweld.ini")},
   };
   return jobs;
 }
@@ -77,7 +79,7 @@ TEST_P(RomweldFaults, EveryCallFailedInTurn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, RomweldFaults,
-                         testing::Combine(testing::Values(0u, 1u),
+                         testing::Combine(testing::Range<std::size_t>(0, Jobs().size()),
                                           testing::Values("openat"s, "read"s, "write"s, "close"s)),
                          [](const auto& param_info) {
                            return std::string(Jobs()[std::get<0>(param_info.param)].name) + "_" +
