@@ -1,10 +1,11 @@
 // Opening of input files, shared by both tools: read access only, binary
 // mode, and a directory counts as a file that cannot be opened. Also tells
-// whether two open streams are the same file.
+// whether two names or streams are the same file.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #if defined(_WIN32)
@@ -26,19 +27,46 @@ inline std::FILE* OpenInputFile(const char* name) {
   return file;
 }
 
+#if defined(_WIN32)
+// The C runtime reports no inode numbers on Windows; the file index does.
+inline bool SameFileIndex(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+  if (!GetFileInformationByHandle(a, &ia) || !GetFileInformationByHandle(b, &ib)) return false;
+  return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+         ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+inline HANDLE HandleOf(std::FILE* file) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))); }
+#endif
+
 // True when both streams are open on the same file, by whatever names.
 inline bool IsSameFile(std::FILE* a, std::FILE* b) {
 #if defined(_WIN32)
-  // The C runtime reports no inode numbers on Windows; the file index does.
-  BY_HANDLE_FILE_INFORMATION ia{}, ib{};
-  const auto ha = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(a)));
-  const auto hb = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(b)));
-  if (!GetFileInformationByHandle(ha, &ia) || !GetFileInformationByHandle(hb, &ib)) return false;
-  return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
-         ia.nFileIndexLow == ib.nFileIndexLow;
+  return SameFileIndex(HandleOf(a), HandleOf(b));
 #else
   struct stat ia {}, ib {};
   if (fstat(fileno(a), &ia) != 0 || fstat(fileno(b), &ib) != 0) return false;
   return ia.st_dev == ib.st_dev && ia.st_ino == ib.st_ino;
+#endif
+}
+
+// True when `name` may name the file open as `file`: it does, or it exists
+// and cannot be told apart. Only a missing file is surely another one. The
+// name is looked up, never opened, so a FIFO or a device is left untouched.
+inline bool MayNameOpenFile(const char* name, std::FILE* file) {
+#if defined(_WIN32)
+  // No access asked: only the file's identity is read.
+  const HANDLE named = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return GetLastError() != ERROR_FILE_NOT_FOUND;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool same = !GetFileInformationByHandle(named, &info) || SameFileIndex(named, HandleOf(file));
+  CloseHandle(named);
+  return same;
+#else
+  struct stat by_name {}, open {};
+  if (stat(name, &by_name) != 0) return errno != ENOENT;
+  if (fstat(fileno(file), &open) != 0) return true;
+  return by_name.st_dev == open.st_dev && by_name.st_ino == open.st_ino;
 #endif
 }

@@ -3,7 +3,6 @@
 // call, never seeking and never holding the image in memory.
 #include "romweld/romweld.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -378,20 +377,13 @@ void RunBlockPass() {
 
 // True when the output name names the configuration file, or when that
 // cannot be ruled out: creating the image would empty it, and the block pass
-// would then find nothing. Only a name that does not exist is surely another
-// file; any other failure to look (a directory, no access, no descriptor
-// left) would make creating the output fail as well.
+// would then find nothing. Any failure to tell but a missing output (no
+// access, no descriptor left) would make creating the output fail as well.
 bool OutputIsIni() {
-  errno = 0;
-  std::FILE* existing = OpenInputFile(OutFileName);
-  if (existing == nullptr) return errno != ENOENT;
-  bool same = true;
-  if (OpenIni()) {
-    same = IsSameFile(existing, IniFile);
-    std::fclose(IniFile);
-    IniFile = nullptr;
-  }
-  std::fclose(existing);
+  if (!OpenIni()) return true;
+  const bool same = MayNameOpenFile(OutFileName, IniFile);
+  std::fclose(IniFile);
+  IniFile = nullptr;
   return same;
 }
 

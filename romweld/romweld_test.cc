@@ -508,4 +508,31 @@ TEST(RomweldHostilePaths, FifoBlockIsReadToItsEnd) {
   EXPECT_EQ(dir.Read("out.bin"), Image({{0, data}, {0xC000, kBoot}}));
 }
 
+// An output that is a FIFO is written like a file, for a reader such as a
+// programmer tool: telling it from the configuration must not open it.
+TEST(RomweldHostilePaths, FifoOutputIsWritten) {
+  if (tooltest::UnderLauncher()) GTEST_SKIP() << "needs a POSIX FIFO";
+  ScratchDir dir;
+  const auto fifo = dir / "out.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  dir.Write("romweld.ini", "OUTNAME:\nout.fifo\nAT 0000h\nboot.bin\n");
+  dir.Write("boot.bin", kBoot);
+  std::string received;
+  std::thread reader([&] {
+    const int fd = open(fifo.c_str(), O_RDONLY);  // waits for romweld's open
+    if (fd < 0) return;
+    char chunk[4096];
+    for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) received.append(chunk, static_cast<std::size_t>(got));
+    close(fd);
+  });
+  const RunResult run = RunRomweld({.cwd = dir.path(), .prefix = Bounded()});
+  // Should romweld never have opened the FIFO, this releases the reader.
+  const int unblock = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (unblock >= 0) close(unblock);
+  reader.join();
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(received == Image({{0, kBoot}})) << received.size() << " bytes received";
+}
+
 }  // namespace
