@@ -28,21 +28,21 @@ inline std::FILE* OpenInputFile(const char* name) {
 }
 
 #if defined(_WIN32)
-// The C runtime reports no inode numbers on Windows; the file index does.
-inline bool SameFileIndex(HANDLE a, HANDLE b) {
-  BY_HANDLE_FILE_INFORMATION ia{}, ib{};
-  if (!GetFileInformationByHandle(a, &ia) || !GetFileInformationByHandle(b, &ib)) return false;
-  return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
-         ia.nFileIndexLow == ib.nFileIndexLow;
-}
-
 inline HANDLE HandleOf(std::FILE* file) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))); }
+
+// The C runtime reports no inode numbers on Windows; the file index does.
+inline bool SameFileIndex(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
 #endif
 
 // True when both streams are open on the same file, by whatever names.
 inline bool IsSameFile(std::FILE* a, std::FILE* b) {
 #if defined(_WIN32)
-  return SameFileIndex(HandleOf(a), HandleOf(b));
+  BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+  return GetFileInformationByHandle(HandleOf(a), &ia) && GetFileInformationByHandle(HandleOf(b), &ib) &&
+         SameFileIndex(ia, ib);
 #else
   struct stat ia {}, ib {};
   if (fstat(fileno(a), &ia) != 0 || fstat(fileno(b), &ib) != 0) return false;
@@ -58,9 +58,15 @@ inline bool MayNameOpenFile(const char* name, std::FILE* file) {
   // No access asked: only the file's identity is read.
   const HANDLE named = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (named == INVALID_HANDLE_VALUE) return GetLastError() != ERROR_FILE_NOT_FOUND;
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool same = !GetFileInformationByHandle(named, &info) || SameFileIndex(named, HandleOf(file));
+  if (named == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+  }
+  // A device (NUL, or /dev/full under Wine) has no file index, so it is not
+  // the open file, which does.
+  BY_HANDLE_FILE_INFORMATION named_info{}, open_info{};
+  const bool same = GetFileInformationByHandle(named, &named_info) &&
+                    (!GetFileInformationByHandle(HandleOf(file), &open_info) || SameFileIndex(named_info, open_info));
   CloseHandle(named);
   return same;
 #else
