@@ -3,18 +3,17 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "sumscan/crc16.h"
 
 namespace {
 
-bool Always() { return true; }
-
 // One kernel over one buffer of state.range(0) random bytes, chained call
 // after call as sumscan chains its chunks.
-void BM_Kernel(benchmark::State& state, Crc16Function* kernel, bool (*supported)()) {
-  if (!supported()) {
+void BM_Kernel(benchmark::State& state, Crc16Function* kernel, bool supported) {
+  if (!supported) {
     state.SkipWithError("this CPU lacks the kernel's instructions");
     return;
   }
@@ -31,20 +30,24 @@ void BM_Kernel(benchmark::State& state, Crc16Function* kernel, bool (*supported)
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
-void Sizes(benchmark::internal::Benchmark* b) {
-  for (std::int64_t size : {64, 4 << 10, 1 << 20, 64 << 20}) b->Arg(size);
+void Register(const std::string& name, Crc16Function* kernel, bool supported) {
+  benchmark::RegisterBenchmark(("BM_Kernel/" + name).c_str(), BM_Kernel, kernel, supported)
+      ->Arg(64)
+      ->Arg(4 << 10)
+      ->Arg(128 << 10)  // one sumscan read chunk
+      ->Arg(1 << 20)
+      ->Arg(64 << 20);  // more than the caches: from memory
 }
-
-BENCHMARK_CAPTURE(BM_Kernel, table, Crc16Table, Always)->Apply(Sizes);
-#if SUMSCAN_HAVE_CRC16_CLMUL
-BENCHMARK_CAPTURE(BM_Kernel, clmul, Crc16Clmul, Crc16ClmulSupported)->Apply(Sizes);
-#endif
-#if SUMSCAN_HAVE_CRC16_VPCLMUL
-BENCHMARK_CAPTURE(BM_Kernel, vpclmul, Crc16Vpclmul, Crc16VpclmulSupported)->Apply(Sizes);
-#endif
-// What sumscan gets: the kernel the dispatch picked, through the dispatch.
-BENCHMARK_CAPTURE(BM_Kernel, dispatch, Crc16, Always)->Apply(Sizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (const Crc16Kernel& k : Crc16Kernels()) Register(k.name, k.function, k.supported());
+  // What sumscan gets: the kernel the dispatch picked, through the dispatch.
+  Register("dispatch", Crc16, true);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 // The reference definition: eight shift-and-XOR bit steps per byte. Every
 // faster form is derived from it and tested against it. Defined here so that
@@ -31,27 +32,20 @@ using Crc16Function = std::uint16_t(std::uint16_t crc, const std::uint8_t* data,
 // Slicing by eight: eight table look-ups per eight bytes. Runs on every CPU.
 std::uint16_t Crc16Table(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
 
-#if defined(__x86_64__)
-#define SUMSCAN_HAVE_CRC16_CLMUL 1
-// Carry-less multiplication folding, 128 bytes per step. Needs PCLMULQDQ and
-// SSE4.1: call it only where Crc16ClmulSupported() says so.
-std::uint16_t Crc16Clmul(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
-// Whether this CPU has the instructions, as cpuid reports them.
-bool Crc16ClmulSupported();
+// A kernel compiled into this build. Its function may be called only where
+// supported() says the CPU and the operating system run its instructions.
+struct Crc16Kernel {
+  const char* name;  // "vpclmul", "vpclmul-avx2", "clmul", "pmull" or "table"
+  Crc16Function* function;
+  bool (*supported)();
+};
 
-// Not on Windows: there GCC keeps the stack 16-byte aligned only, and may
-// spill 64-byte registers with aligned stores.
-#if !defined(_WIN32)
-#define SUMSCAN_HAVE_CRC16_VPCLMUL 1
-// The same folding on 512-bit registers, 256 bytes per step. Needs
-// VPCLMULQDQ, AVX-512F and AVX-512BW with an OS that saves their state:
-// call it only where Crc16VpclmulSupported() says so.
-std::uint16_t Crc16Vpclmul(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
-bool Crc16VpclmulSupported();
-#endif
-#endif
+// Every kernel of this build, fastest first. The last is the table kernel,
+// supported everywhere.
+std::span<const Crc16Kernel> Crc16Kernels();
 
-// The fastest kernel this CPU runs, chosen once, at the first call.
+// The first kernel of Crc16Kernels() that this CPU runs, chosen at the
+// first call. Safe to call from several threads at once.
 std::uint16_t Crc16(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
-// Which kernel Crc16 uses: "table", "clmul" or "vpclmul".
+// The name of the kernel Crc16 uses.
 const char* Crc16KernelName();

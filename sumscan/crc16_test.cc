@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -35,8 +37,9 @@ TEST(Crc16Reference, ChainsOverChunks) {
   }
 }
 
+// Every kernel of the registry, and the dispatch itself.
 struct Kernel {
-  const char* name;
+  std::string name;
   Crc16Function* function;
   bool supported;
 };
@@ -44,18 +47,13 @@ struct Kernel {
 void PrintTo(const Kernel& kernel, std::ostream* os) { *os << kernel.name; }
 
 std::vector<Kernel> Kernels() {
-  std::vector<Kernel> kernels{{"Table", Crc16Table, true}};
-#if SUMSCAN_HAVE_CRC16_CLMUL
-  kernels.push_back({"Clmul", Crc16Clmul, Crc16ClmulSupported()});
-#endif
-#if SUMSCAN_HAVE_CRC16_VPCLMUL
-  kernels.push_back({"Vpclmul", Crc16Vpclmul, Crc16VpclmulSupported()});
-#endif
-  kernels.push_back({"Dispatch", Crc16, true});
+  std::vector<Kernel> kernels;
+  for (const Crc16Kernel& k : Crc16Kernels()) kernels.push_back({k.name, k.function, k.supported()});
+  kernels.push_back({"dispatch", Crc16, true});
   return kernels;
 }
 
-class Crc16Kernel : public testing::TestWithParam<Kernel> {
+class Crc16EachKernel : public testing::TestWithParam<Kernel> {
  protected:
   void SetUp() override {
     if (!GetParam().supported) GTEST_SKIP() << "this CPU lacks the " << GetParam().name << " kernel's instructions";
@@ -65,7 +63,7 @@ class Crc16Kernel : public testing::TestWithParam<Kernel> {
   }
 };
 
-TEST_P(Crc16Kernel, CheckValueAndEmptyInput) {
+TEST_P(Crc16EachKernel, CheckValueAndEmptyInput) {
   EXPECT_EQ(Run(0, Bytes("123456789"), 9), 0x31C3);
   EXPECT_EQ(Run(0, nullptr, 0), 0x0000);
   EXPECT_EQ(Run(0xBEEF, nullptr, 0), 0xBEEF);
@@ -73,7 +71,7 @@ TEST_P(Crc16Kernel, CheckValueAndEmptyInput) {
 
 // Covers the short paths, single blocks, the main loops with and without
 // iterations, and every tail length, at every offset from a 64-byte boundary.
-TEST_P(Crc16Kernel, EveryLengthAtEveryAlignment) {
+TEST_P(Crc16EachKernel, EveryLengthAtEveryAlignment) {
   constexpr std::size_t kMaxLength = 600;
   constexpr std::size_t kAlignments = 64;
   const std::vector<std::uint8_t> random = RandomBytes(kMaxLength + 2 * kAlignments, 1);
@@ -93,7 +91,7 @@ TEST_P(Crc16Kernel, EveryLengthAtEveryAlignment) {
   }
 }
 
-TEST_P(Crc16Kernel, RandomMebibytes) {
+TEST_P(Crc16EachKernel, RandomMebibytes) {
   for (std::uint32_t seed : {2U, 3U}) {
     const std::vector<std::uint8_t> data = RandomBytes((3U << 20) + seed * 7, seed);
     SCOPED_TRACE(data.size());
@@ -104,9 +102,9 @@ TEST_P(Crc16Kernel, RandomMebibytes) {
   EXPECT_EQ(Run(0xFFFF, ones.data(), ones.size()), Crc16Bitwise(0xFFFF, ones.data(), ones.size()));
 }
 
-// Chunk boundaries land anywhere, inside the 16-byte blocks and the 128-byte
-// strides, and empty chunks come up too.
-TEST_P(Crc16Kernel, ChainsAtRandomSplits) {
+// Chunk boundaries land anywhere, inside the blocks, registers and strides
+// of every kernel, and empty chunks come up too.
+TEST_P(Crc16EachKernel, ChainsAtRandomSplits) {
   const std::vector<std::uint8_t> data = RandomBytes(200'000, 4);
   const std::uint16_t whole = Crc16Bitwise(0, data.data(), data.size());
   std::mt19937 random(5);
@@ -123,21 +121,45 @@ TEST_P(Crc16Kernel, ChainsAtRandomSplits) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Crc16Kernel, testing::ValuesIn(Kernels()),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+// Test names are C identifiers: "vpclmul-avx2" becomes vpclmul_avx2.
+std::string TestName(const testing::TestParamInfo<Kernel>& info) {
+  std::string name = info.param.name;
+  for (char& c : name) {
+    if (c == '-') c = '_';
+  }
+  return name;
+}
 
-TEST(Crc16Dispatch, PicksTheFastestKernelThisCpuRuns) {
+INSTANTIATE_TEST_SUITE_P(All, Crc16EachKernel, testing::ValuesIn(Kernels()), TestName);
+
+TEST(Crc16Dispatch, PicksTheFirstKernelThisCpuRuns) {
   const std::string picked = Crc16KernelName();
   std::printf("Crc16 uses the %s kernel\n", picked.c_str());
   RecordProperty("kernel", picked);
-  std::string expected = "table";
-#if SUMSCAN_HAVE_CRC16_CLMUL
-  if (Crc16ClmulSupported()) expected = "clmul";
-#endif
-#if SUMSCAN_HAVE_CRC16_VPCLMUL
-  if (Crc16VpclmulSupported()) expected = "vpclmul";
-#endif
+  std::string expected;
+  for (const Crc16Kernel& k : Crc16Kernels()) {
+    if (k.supported()) {
+      expected = k.name;
+      break;
+    }
+  }
   EXPECT_EQ(picked, expected);
+}
+
+// The registry's order is the dispatch's preference: a kernel out of place
+// would leave a faster one unused.
+TEST(Crc16Dispatch, RegistryIsFastestFirstAndEndsWithTheTable) {
+  std::vector<std::string> names;
+  for (const Crc16Kernel& k : Crc16Kernels()) names.emplace_back(k.name);
+#if defined(__x86_64__) && !defined(_WIN32)
+  const std::vector<std::string> expected{"vpclmul", "clmul", "table"};
+#elif defined(__x86_64__)
+  const std::vector<std::string> expected{"clmul", "table"};
+#else
+  const std::vector<std::string> expected{"table"};
+#endif
+  EXPECT_EQ(names, expected);
+  EXPECT_TRUE(Crc16Kernels().back().supported());
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+// The x86-64 CRC-16 folding kernels and the probes that say whether this CPU
+// and operating system run them. Each kernel is built only with the
+// instruction-set flags of its own translation unit; the probes are built
+// for any x86-64.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// 128-bit registers: PCLMULQDQ and SSE4.1, eight lanes, 128 bytes per step.
+std::uint16_t Crc16Clmul(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
+bool Crc16ClmulSupported();
+
+// 512-bit registers: VPCLMULQDQ with AVX-512F and AVX-512BW.
+std::uint16_t Crc16Vpclmul(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
+bool Crc16VpclmulSupported();
