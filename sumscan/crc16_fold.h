@@ -129,6 +129,10 @@ std::uint16_t Crc16Fold(std::uint16_t crc, const std::uint8_t* data, std::size_t
   // Folds over whole registers, and over whole blocks within one.
   constexpr auto& kRegisterFolds = kFolds<kLanes, kBlocks * 128>;
   constexpr auto& kBlockFolds = kFolds<kBlocks, 128>;
+  // The loops over lanes and blocks are unrolled whole (#pragma GCC unroll,
+  // which clang honours too) so that the lanes stay in registers; GCC would
+  // otherwise keep the array in memory and store to it at every step.
+  static_assert(kLanes <= 16 && kBlocks <= 16, "more than the unroll pragmas unroll");
 
   // Too short for the lanes: narrower registers, and below one block the
   // table kernel.
@@ -145,15 +149,18 @@ std::uint16_t Crc16Fold(std::uint16_t crc, const std::uint8_t* data, std::size_t
     data += kWidth;
   } else {
     Vector lane[kLanes];
+#pragma GCC unroll 16
     for (std::size_t j = 0; j < kLanes; ++j) lane[j] = Ops::Load(data + j * kWidth);
     lane[0] = Ops::Xor(lane[0], Ops::Initial(crc));
     data += kStride;
     const Vector step = Ops::Broadcast(kRegisterFolds.over[kLanes]);
     for (; static_cast<std::size_t>(end - data) >= kStride; data += kStride) {
+#pragma GCC unroll 16
       for (std::size_t j = 0; j < kLanes; ++j) lane[j] = Ops::FoldInto(lane[j], step, Ops::Load(data + j * kWidth));
     }
     // Lane j lies kLanes - 1 - j registers before the last one.
     x = lane[kLanes - 1];
+#pragma GCC unroll 16
     for (std::size_t j = 0; j + 1 < kLanes; ++j) {
       x = Ops::FoldInto(lane[j], Ops::Broadcast(kRegisterFolds.over[kLanes - 1 - j]), x);
     }
@@ -165,6 +172,7 @@ std::uint16_t Crc16Fold(std::uint16_t crc, const std::uint8_t* data, std::size_t
   typename Narrow::Vector blocks[kBlocks];
   Ops::Split(x, blocks);
   typename Narrow::Vector last = blocks[kBlocks - 1];
+#pragma GCC unroll 16
   for (std::size_t i = 0; i + 1 < kBlocks; ++i) {
     last = Narrow::FoldInto(blocks[i], Narrow::Broadcast(kBlockFolds.over[kBlocks - 1 - i]), last);
   }

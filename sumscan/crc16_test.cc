@@ -152,7 +152,7 @@ TEST(Crc16Dispatch, RegistryIsFastestFirstAndEndsWithTheTable) {
   std::vector<std::string> names;
   for (const Crc16Kernel& k : Crc16Kernels()) names.emplace_back(k.name);
 #if defined(__x86_64__) && !defined(_WIN32)
-  const std::vector<std::string> expected{"vpclmul", "clmul", "table"};
+  const std::vector<std::string> expected{"vpclmul", "vpclmul-avx2", "clmul", "table"};
 #elif defined(__x86_64__)
   const std::vector<std::string> expected{"clmul", "table"};
 #else

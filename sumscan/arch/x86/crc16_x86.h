@@ -11,6 +11,10 @@
 std::uint16_t Crc16Clmul(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
 bool Crc16ClmulSupported();
 
+// 256-bit registers: VPCLMULQDQ with AVX2, no AVX-512 needed.
+std::uint16_t Crc16VpclmulAvx2(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
+bool Crc16VpclmulAvx2Supported();
+
 // 512-bit registers: VPCLMULQDQ with AVX-512F and AVX-512BW.
 std::uint16_t Crc16Vpclmul(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
 bool Crc16VpclmulSupported();

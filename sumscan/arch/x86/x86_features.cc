@@ -49,6 +49,8 @@ bool HasAvx2Clmul(const Cpuid& leaf1, const Cpuid& leaf7) {
 
 bool Crc16ClmulSupported() { return HasClmul(Leaf1()); }
 
+bool Crc16VpclmulAvx2Supported() { return HasAvx2Clmul(Leaf1(), Leaf7()); }
+
 bool Crc16VpclmulSupported() {
   const Cpuid leaf1 = Leaf1();
   const Cpuid leaf7 = Leaf7();
