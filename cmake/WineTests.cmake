@@ -6,7 +6,9 @@
 #   cmake -S . -B build -DWINDOWS_BUILD_DIR=$PWD/build-windows
 #   cmake --build build && ctest --test-dir build -L wine
 #
-# Each case becomes a test named "wine.<case>" with the label "wine".
+# Each case becomes a test named "wine.<case>" with the label "wine". A test
+# program of the Windows build itself (crc16_test.exe) runs whole, as one
+# test.
 
 find_program(WINE_PROGRAM wine REQUIRED)
 find_program(WINEBOOT_PROGRAM wineboot REQUIRED)
@@ -50,4 +52,15 @@ function(add_wine_tests target exe_variable exe)
     "  set_tests_properties(\${${target}_wine_tests} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
+endfunction()
+
+# Registers the Windows test program `exe` as the one test wine.<name>.
+#   add_wine_program_test(name exe)
+function(add_wine_program_test name exe)
+  if(NOT EXISTS "${exe}")
+    message(WARNING "${exe} is missing: build the windows preset before running the wine tests")
+  endif()
+  add_test(NAME wine.${name} COMMAND ${WINE_PROGRAM} ${exe})
+  set_tests_properties(wine.${name} PROPERTIES
+    ENVIRONMENT "${WINE_TEST_ENVIRONMENT}" LABELS wine FIXTURES_REQUIRED wine_prefix)
 endfunction()

@@ -3,9 +3,12 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
+# The POSIX-threads variant of the compilers: its C++ library has the
+# std::mutex that GoogleTest needs for crc16_test.exe. The programs' code
+# is the same with either variant; only the compiler's name string differs.
 set(MINGW_TRIPLET x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc)
-set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++)
+set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++-posix)
 
 # Libraries and headers only from the target's tree; programs from the host.
 set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET})

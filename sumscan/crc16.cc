@@ -53,10 +53,8 @@ bool Everywhere() { return true; }
 // Fastest first; the dispatch takes the first one this CPU runs.
 constexpr Crc16Kernel kKernels[] = {
 #if defined(__x86_64__)
-#if !defined(_WIN32)
     {"vpclmul", Crc16Vpclmul, Crc16VpclmulSupported},
     {"vpclmul-avx2", Crc16VpclmulAvx2, Crc16VpclmulAvx2Supported},
-#endif
     {"clmul", Crc16Clmul, Crc16ClmulSupported},
 #endif
     {"table", Crc16Table, Everywhere},

@@ -151,10 +151,8 @@ TEST(Crc16Dispatch, PicksTheFirstKernelThisCpuRuns) {
 TEST(Crc16Dispatch, RegistryIsFastestFirstAndEndsWithTheTable) {
   std::vector<std::string> names;
   for (const Crc16Kernel& k : Crc16Kernels()) names.emplace_back(k.name);
-#if defined(__x86_64__) && !defined(_WIN32)
+#if defined(__x86_64__)
   const std::vector<std::string> expected{"vpclmul", "vpclmul-avx2", "clmul", "table"};
-#elif defined(__x86_64__)
-  const std::vector<std::string> expected{"clmul", "table"};
 #else
   const std::vector<std::string> expected{"table"};
 #endif

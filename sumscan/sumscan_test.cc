@@ -2,9 +2,12 @@
 // directory, every byte of standard output and the exit status compared.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "sumscan/crc16.h"
 #include "testsupport/tool_run.h"
 
 namespace {
@@ -58,6 +61,32 @@ INSTANTIATE_TEST_SUITE_P(
                     // Several reads, the last one short: the word chains across them.
                     CheckWordCase{"ManyReads", Pattern(300'001), "CRC = D9BB"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Sizes at the edges of the kernels' 16-byte blocks, 32- and 64-byte
+// registers and 128- and 256-byte strides, and of sumscan's 128 KiB read
+// chunks; random bytes, the word computed here by the reference definition.
+TEST(Sumscan, CheckWordMatchesTheReferenceAtKernelAndChunkEdges) {
+  constexpr std::size_t kChunk = 128 * 1024;
+  const std::vector<std::size_t> sizes{
+      1,      15,         16,     17,         31,  32,  33,  63,  64,  65,  127, 128, 129, 255,
+      256,    257,        383,    511,        512, 513, 4095, 4096 + 17,
+      kChunk - 1, kChunk, kChunk + 1, 2 * kChunk + 255, 5 * kChunk + 77,
+  };
+  std::mt19937 random(7);
+  ScratchDir dir;
+  for (const std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    std::string content(size, '\0');
+    for (char& c : content) c = static_cast<char>(random());
+    dir.Write("input.bin", content);
+    const std::uint16_t word = Crc16Bitwise(0, reinterpret_cast<const std::uint8_t*>(content.data()), size);
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "CRC = %04X", word);
+    const RunResult run = RunSumscan({"input.bin"}, {.cwd = dir.path()});
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.status, 0);
+  }
+}
 
 TEST(Sumscan, WrongArgumentCountPrintsUsage) {
   const std::string usage = ConsoleText(Cp866(
