@@ -9,8 +9,12 @@
 #include <array>
 #include <atomic>
 
-#if defined(__x86_64__)
+// CRC16_KERNELS_X86 and CRC16_KERNELS_ARM come from the build, which adds
+// the matching sources under arch/.
+#if defined(CRC16_KERNELS_X86)
 #include "sumscan/arch/x86/crc16_x86.h"
+#elif defined(CRC16_KERNELS_ARM)
+#include "sumscan/arch/arm/crc16_arm.h"
 #endif
 
 namespace {
@@ -52,10 +56,12 @@ bool Everywhere() { return true; }
 
 // Fastest first; the dispatch takes the first one this CPU runs.
 constexpr Crc16Kernel kKernels[] = {
-#if defined(__x86_64__)
+#if defined(CRC16_KERNELS_X86)
     {"vpclmul", Crc16Vpclmul, Crc16VpclmulSupported},
     {"vpclmul-avx2", Crc16VpclmulAvx2, Crc16VpclmulAvx2Supported},
     {"clmul", Crc16Clmul, Crc16ClmulSupported},
+#elif defined(CRC16_KERNELS_ARM)
+    {"pmull", Crc16Pmull, Crc16PmullSupported},
 #endif
     {"table", Crc16Table, Everywhere},
 };

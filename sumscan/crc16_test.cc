@@ -151,8 +151,10 @@ TEST(Crc16Dispatch, PicksTheFirstKernelThisCpuRuns) {
 TEST(Crc16Dispatch, RegistryIsFastestFirstAndEndsWithTheTable) {
   std::vector<std::string> names;
   for (const Crc16Kernel& k : Crc16Kernels()) names.emplace_back(k.name);
-#if defined(__x86_64__)
+#if defined(CRC16_KERNELS_X86)
   const std::vector<std::string> expected{"vpclmul", "vpclmul-avx2", "clmul", "table"};
+#elif defined(CRC16_KERNELS_ARM)
+  const std::vector<std::string> expected{"pmull", "table"};
 #else
   const std::vector<std::string> expected{"table"};
 #endif
