@@ -7,8 +7,6 @@
 
 #include <cstddef>
 #include <iterator>
-#include <string>
-#include <string_view>
 
 namespace cp866 {
 
@@ -42,32 +40,36 @@ constexpr int FromUnicode(char32_t character) {
   return -1;
 }
 
-// Code page 866 bytes decoded as UTF-16 code units of type Char (char16_t,
-// or wchar_t on Windows): one unit per byte, as every character of the code
-// page lies in the Basic Multilingual Plane.
-template <class Char>
-std::basic_string<Char> ToUtf16(std::string_view bytes) {
-  std::basic_string<Char> text;
-  text.reserve(bytes.size());
-  for (const char byte : bytes) text.push_back(static_cast<Char>(ToUnicode(static_cast<unsigned char>(byte))));
-  return text;
+// The NUL-terminated code page 866 `bytes` decoded into `out` as UTF-16
+// code units of type Char (char16_t, or wchar_t on Windows): one unit per
+// byte, as every character of the code page lies in the Basic Multilingual
+// Plane. Fixed buffers, no allocation: a text longer than `out` is cut, and
+// the result is then false.
+template <class Char, std::size_t N>
+constexpr bool ToUtf16(const char* bytes, Char (&out)[N]) {
+  std::size_t i = 0;
+  for (; bytes[i] != '\0' && i + 1 < N; ++i) out[i] = static_cast<Char>(ToUnicode(static_cast<unsigned char>(bytes[i])));
+  out[i] = Char{0};
+  return bytes[i] == '\0';
 }
 
-// UTF-16 text in code page 866 bytes. Each character the code page lacks
-// becomes one '?': a surrogate pair (a character beyond U+FFFF) as much as
-// an unpaired surrogate.
-template <class Char>
-std::string FromUtf16(std::basic_string_view<Char> text) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
+// The NUL-terminated UTF-16 `text` in code page 866 bytes in `out`. Each
+// character the code page lacks becomes one '?': a surrogate pair (a
+// character beyond U+FFFF) as much as an unpaired surrogate. A text longer
+// than `out` is cut, and the result is then false.
+template <class Char, std::size_t N>
+constexpr bool FromUtf16(const Char* text, char (&out)[N]) {
+  std::size_t length = 0;
+  std::size_t i = 0;
+  for (; text[i] != Char{0} && length + 1 < N; ++i) {
     const auto unit = static_cast<char32_t>(text[i]);
     const bool high_surrogate = unit >= 0xD800 && unit <= 0xDBFF;
-    if (high_surrogate && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+    if (high_surrogate && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
     const int byte = FromUnicode(unit);  // never a byte for a surrogate
-    bytes.push_back(byte < 0 ? '?' : static_cast<char>(byte));
+    out[length++] = byte < 0 ? '?' : static_cast<char>(byte);
   }
-  return bytes;
+  out[length] = '\0';
+  return text[i] == Char{0};
 }
 
 // A NUL-terminated code page 866 text made from a UTF-8 literal of N code

@@ -38,8 +38,23 @@ TEST(Cp866, NamesConvertBothWays) {
   std::string every_byte;
   for (unsigned byte = 1; byte < 256; ++byte) every_byte += static_cast<char>(byte);
   const std::u16string utf16 = Utf16(Iconv(every_byte, "CP866", "UTF-16LE"));
-  EXPECT_TRUE(cp866::ToUtf16<char16_t>(every_byte) == utf16);
-  EXPECT_EQ(cp866::FromUtf16(std::u16string_view(utf16)), every_byte);
+  char16_t decoded[256];
+  EXPECT_TRUE(cp866::ToUtf16(every_byte.c_str(), decoded));
+  EXPECT_TRUE(decoded == utf16);
+  char encoded[256];
+  EXPECT_TRUE(cp866::FromUtf16(utf16.c_str(), encoded));
+  EXPECT_EQ(encoded, every_byte);
+}
+
+// A text longer than its buffer is cut, terminated and reported.
+TEST(Cp866, LongTextsAreCutInTheirBuffers) {
+  char16_t decoded[4];
+  EXPECT_FALSE(cp866::ToUtf16("abcdef", decoded));
+  EXPECT_TRUE(decoded == std::u16string(u"abc"));
+  char encoded[4];
+  EXPECT_FALSE(cp866::FromUtf16(u"\U0001F600bcdef", encoded));
+  EXPECT_EQ(std::string(encoded), "?bc");
+  EXPECT_TRUE(cp866::FromUtf16(u"abc", encoded));
 }
 
 // One '?' per character the code page lacks, whatever its UTF-16 length.
@@ -60,7 +75,9 @@ TEST(Cp866, CharactersWithoutAByteBecomeQuestionMarks) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(cp866::FromUtf16(std::u16string_view(row.utf16)), row.cp866);
+    char encoded[64];
+    EXPECT_TRUE(cp866::FromUtf16(row.utf16.c_str(), encoded));
+    EXPECT_EQ(encoded, row.cp866);
   }
 }
 

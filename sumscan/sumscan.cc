@@ -53,7 +53,7 @@ int main(int argc, char* argv[]) {
   const SysChar* fName = argv[1];
   std::FILE* in = OpenInputFile(fName);
   if (in == nullptr) {
-    std::printf(kCannotOpenText.c_str(), NameForMessages(fName).c_str());
+    std::printf(kCannotOpenText.c_str(), NameForMessages(fName));
     return kCannotOpen;
   }
 
@@ -68,7 +68,7 @@ int main(int argc, char* argv[]) {
   const bool readFailed = std::ferror(in) != 0;
   std::fclose(in);
   if (readFailed) {
-    std::printf(kCannotReadText.c_str(), NameForMessages(fName).c_str());
+    std::printf(kCannotReadText.c_str(), NameForMessages(fName));
     return kInputOutputFailed;
   }
 
