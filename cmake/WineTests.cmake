@@ -1,6 +1,6 @@
-# The Windows suite: the same end-to-end test binaries, built for Linux, run
-# a second time against the .exe files of a Windows build (the `windows`
-# preset) through Wine, expecting CR LF from the C runtime's text mode.
+# The Windows suite: the end-to-end cases run a second time against the .exe
+# files of a Windows build (the `windows` preset) through Wine, expecting
+# CR LF from the C runtime's text mode.
 #
 #   cmake --preset windows && cmake --build build-windows
 #   cmake -S . -B build -DWINDOWS_BUILD_DIR=$PWD/build-windows
@@ -24,35 +24,8 @@ add_test(NAME wine.prefix COMMAND ${WINEBOOT_PROGRAM} -i)
 set_tests_properties(wine.prefix PROPERTIES
   ENVIRONMENT "${WINE_TEST_ENVIRONMENT}" LABELS wine FIXTURES_SETUP wine_prefix)
 
-# Registers the cases of the test binary `target` again as Wine tests; the
-# environment variable `exe_variable` points the harness at `exe`. FILTER, a
-# gtest filter, keeps only the cases that run the tool.
-#   add_wine_tests(target exe_variable exe [FILTER pattern])
-function(add_wine_tests target exe_variable exe)
-  cmake_parse_arguments(PARSE_ARGV 3 arg "" "FILTER" "")
-  if(NOT arg_FILTER)
-    set(arg_FILTER "*")
-  endif()
-  if(NOT EXISTS "${exe}")
-    message(WARNING "${exe} is missing: build the windows preset before running the wine tests")
-  endif()
-  gtest_discover_tests(${target}
-    TEST_FILTER "${arg_FILTER}"
-    TEST_PREFIX "wine."
-    TEST_LIST ${target}_wine_tests
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS wine FIXTURES_REQUIRED wine_prefix)
-  # gtest_discover_tests splits every list it is given into properties, so
-  # the environment, a list, is set by a file that CTest reads after the
-  # discovered tests.
-  set(environment ${WINE_TEST_ENVIRONMENT} "${exe_variable}=${exe}" "TOOL_LAUNCHER=${WINE_PROGRAM}" TOOL_NEWLINE=crlf)
-  set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_wine_environment.cmake")
-  file(WRITE "${env_file}"
-    "if(${target}_wine_tests)\n"
-    "  set_tests_properties(\${${target}_wine_tests} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
-    "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
-endfunction()
+tool_suite(wine DIR ${WINDOWS_BUILD_DIR} SUFFIX .exe LAUNCHER ${WINE_PROGRAM} NEWLINE crlf
+           ENVIRONMENT ${WINE_TEST_ENVIRONMENT} FIXTURE wine_prefix)
 
 # Registers the Windows test program `exe` as the one test wine.<name>.
 #   add_wine_program_test(name exe)

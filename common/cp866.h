@@ -1,16 +1,82 @@
-// Console texts are kept as readable UTF-8 in the source and turned into
-// code page 866 (DOS Cyrillic) bytes at compile time, so nothing depends on
-// the locale or a conversion library at run time.
+// Code page 866 (DOS Cyrillic), the one table of it for both tools: console
+// texts kept as readable UTF-8 in the source and turned into its bytes at
+// compile time, and file names converted between its bytes and UTF-16.
+// Nothing here depends on the locale, a conversion library or the code
+// pages a system has installed.
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 
 namespace cp866 {
 
+// The characters of the bytes 0x80..0xFF, a row of sixteen per line as in
+// the code page's chart; bytes below 0x80 are ASCII. Every entry is checked
+// against iconv's CP866 by the tests.
+inline constexpr char16_t kUpperHalf[] =
+    u"АБВГДЕЖЗИЙКЛМНОП"
+    u"РСТУФХЦЧШЩЪЫЬЭЮЯ"
+    u"абвгдежзийклмноп"
+    u"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
+    u"└┴┬├─┼╞╟╚╔╩╦╠═╬╧"
+    u"╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
+    u"рстуфхцчшщъыьэюя"
+    u"ЁёЄєЇїЎў°∙·√№¤■\u00A0";
+static_assert(std::size(kUpperHalf) == 128 + 1, "128 characters and the terminator");
+
+// The character of a byte: every byte has one.
+constexpr char16_t ToUnicode(unsigned char byte) {
+  return byte < 0x80 ? char16_t{byte} : kUpperHalf[byte - 0x80];
+}
+
+// The byte of a character, or -1 when the code page has none (0..255
+// otherwise). A linear search: names are short, and messages are done at
+// compile time.
+constexpr int FromUnicode(char32_t character) {
+  if (character < 0x80) return static_cast<int>(character);
+  for (int i = 0; i < 128; ++i) {
+    if (kUpperHalf[i] == character) return 0x80 + i;
+  }
+  return -1;
+}
+
+// The NUL-terminated code page 866 `bytes` decoded into `out` as UTF-16
+// code units of type Char (char16_t, or wchar_t on Windows): one unit per
+// byte, as every character of the code page lies in the Basic Multilingual
+// Plane. Fixed buffers, no allocation: a text longer than `out` is cut, and
+// the result is then false.
+template <class Char, std::size_t N>
+constexpr bool ToUtf16(const char* bytes, Char (&out)[N]) {
+  std::size_t i = 0;
+  for (; bytes[i] != '\0' && i + 1 < N; ++i) out[i] = static_cast<Char>(ToUnicode(static_cast<unsigned char>(bytes[i])));
+  out[i] = Char{0};
+  return bytes[i] == '\0';
+}
+
+// The NUL-terminated UTF-16 `text` in code page 866 bytes in `out`. Each
+// character the code page lacks becomes one '?': a surrogate pair (a
+// character beyond U+FFFF) as much as an unpaired surrogate. A text longer
+// than `out` is cut, and the result is then false.
+template <class Char, std::size_t N>
+constexpr bool FromUtf16(const Char* text, char (&out)[N]) {
+  std::size_t length = 0;
+  std::size_t i = 0;
+  for (; text[i] != Char{0} && length + 1 < N; ++i) {
+    const auto unit = static_cast<char32_t>(text[i]);
+    const bool high_surrogate = unit >= 0xD800 && unit <= 0xDBFF;
+    if (high_surrogate && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+    const int byte = FromUnicode(unit);  // never a byte for a surrogate
+    out[length++] = byte < 0 ? '?' : static_cast<char>(byte);
+  }
+  out[length] = '\0';
+  return text[i] == Char{0};
+}
+
 // A NUL-terminated code page 866 text made from a UTF-8 literal of N code
-// units. Each Cyrillic letter takes two UTF-8 units and one byte here, so N
-// bytes always hold the result. A character outside ASCII and the Russian
-// alphabet stops the compilation.
+// units. Each non-ASCII character allowed here takes two UTF-8 units and
+// one byte, so N bytes always hold the result. A character that is neither
+// ASCII nor a two-unit character of the code page (Cyrillic letters, °, ·,
+// ¤, no-break space) stops the compilation.
 template <std::size_t N>
 struct Text {
   char bytes[N]{};
@@ -25,25 +91,17 @@ struct Text {
         continue;
       }
       // Cyrillic letters are two-unit sequences: 110xxxxx 10xxxxxx.
-      if ((lead & 0xE0) != 0xC0 || in + 2 >= N) throw "not a two-unit UTF-8 letter";
+      if ((lead & 0xE0) != 0xC0 || in + 2 >= N) throw "not a two-unit UTF-8 character";
       const unsigned next = utf8[in + 1];
       if ((next & 0xC0) != 0x80) throw "broken UTF-8 sequence";
-      bytes[out++] = static_cast<char>(FromCodePoint(((lead & 0x1F) << 6) | (next & 0x3F)));
+      const int byte = FromUnicode(((lead & 0x1F) << 6) | (next & 0x3F));
+      if (byte < 0) throw "character has no code page 866 byte";
+      bytes[out++] = static_cast<char>(byte);
       in += 2;
     }
   }
 
   constexpr const char* c_str() const { return bytes; }
-
- private:
-  // The Russian letters of code page 866; every other character is refused.
-  static consteval unsigned FromCodePoint(unsigned cp) {
-    if (cp >= 0x0410 && cp <= 0x043F) return cp - 0x0410 + 0x80;  // А..Я, а..п
-    if (cp >= 0x0440 && cp <= 0x044F) return cp - 0x0440 + 0xE0;  // р..я
-    if (cp == 0x0401) return 0xF0;                                 // Ё
-    if (cp == 0x0451) return 0xF1;                                 // ё
-    throw "character has no code page 866 byte here";
-  }
 };
 
 }  // namespace cp866

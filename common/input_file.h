@@ -1,12 +1,15 @@
 // Opening of input files, shared by both tools: read access only, binary
 // mode, and a directory counts as a file that cannot be opened. Also tells
-// whether two names or streams are the same file.
+// whether two names or streams are the same file. Names are the system's
+// (common/file_name.h).
 #pragma once
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
+
+#include "common/file_name.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -16,8 +19,8 @@
 // Reading only, so that read-only files and files the user may read but not
 // write are accepted. POSIX lets a directory be opened as a stream whose
 // every read then fails; it is refused here like a missing file.
-inline std::FILE* OpenInputFile(const char* name) {
-  std::FILE* file = std::fopen(name, "rb");
+inline std::FILE* OpenInputFile(const SysChar* name) {
+  std::FILE* file = OpenFile(name, "rb");
   if (file == nullptr) return nullptr;
   struct stat info {};
   if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -53,10 +56,10 @@ inline bool IsSameFile(std::FILE* a, std::FILE* b) {
 // True when `name` may name the file open as `file`: it does, or it exists
 // and cannot be told apart. Only a missing file is surely another one. The
 // name is looked up, never opened, so a FIFO or a device is left untouched.
-inline bool MayNameOpenFile(const char* name, std::FILE* file) {
+inline bool MayNameOpenFile(const SysChar* name, std::FILE* file) {
 #if defined(_WIN32)
   // No access asked: only the file's identity is read.
-  const HANDLE named = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  const HANDLE named = CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/cp866.h"
+#include "common/file_name.h"
 #include "common/input_file.h"
 
 namespace {
@@ -79,7 +80,7 @@ inline int WriteByte(std::uint8_t byte, std::FILE* file) { return putc_unlocked(
 // text-mode translation is done by ReadIniLine, the same on every platform.
 bool OpenIni() {
   IniAtEnd = false;
-  IniFile = OpenInputFile(IniFileName);
+  IniFile = OpenInputFile(SysName(IniFileName).c_str());
   return IniFile != nullptr;
 }
 
@@ -310,7 +311,9 @@ bool PlaceBlock() {
   Fill();
   BlockNameExpected = 0;
   RemoveLineEnd();
-  BinIn = OpenInputFile(IniStr);
+  // Names in romweld.ini are code page 866 text, like the messages that
+  // print them unchanged.
+  BinIn = OpenInputFile(SysName(IniStr).c_str());
   // The image itself as a block would read back what it writes, without end.
   if (BinIn != nullptr && IsSameFile(BinIn, BinOut)) {
     std::fclose(BinIn);
@@ -381,7 +384,7 @@ void RunBlockPass() {
 // access, no descriptor left) would make creating the output fail as well.
 bool OutputIsIni() {
   if (!OpenIni()) return true;
-  const bool same = MayNameOpenFile(OutFileName, IniFile);
+  const bool same = MayNameOpenFile(SysName(OutFileName).c_str(), IniFile);
   std::fclose(IniFile);
   IniFile = nullptr;
   return same;
@@ -394,7 +397,7 @@ ExitStatus RunRomweld() {
   if (GetOutFileName() != 1) return kNoOutputName;
   if (GetHide() != 1) return kImageIncomplete;
 
-  BinOut = OutputIsIni() ? nullptr : std::fopen(OutFileName, "w+b");
+  BinOut = OutputIsIni() ? nullptr : OpenFile(SysName(OutFileName).c_str(), "w+b");
   if (BinOut == nullptr) {
     std::printf(kCannotOpen.c_str(), OutFileName);
     return kCannotCreateOutput;

@@ -91,14 +91,15 @@ struct Case {
   std::string image_name = "out.bin";
 };
 
-// `prefix` goes before the command line, e.g. limits on time and memory.
-void RunCase(const Case& c, const std::vector<std::string>& prefix = {}) {
+// `prefix` goes before the command line, e.g. limits on time and memory;
+// `env` changes the tool's environment (RunOptions::env).
+void RunCase(const Case& c, const std::vector<std::string>& prefix = {}, const std::vector<std::string>& env = {}) {
   if (c.names == Names::kPosix && tooltest::WindowsBuild()) GTEST_SKIP() << "POSIX file names only";
   if (c.names == Names::kWindows && !tooltest::WindowsBuild()) GTEST_SKIP() << "Windows file names only";
   ScratchDir dir;
   dir.Write("romweld.ini", c.ini);
   for (const File& file : c.files) dir.Write(file.name, file.bytes);
-  const RunResult run = RunRomweld({.cwd = dir.path(), .prefix = prefix});
+  const RunResult run = RunRomweld({.cwd = dir.path(), .prefix = prefix, .env = env});
   EXPECT_EQ(run.out, ConsoleText(c.out));
   EXPECT_EQ(run.status, c.status);
   if (c.image) {
@@ -171,6 +172,71 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"WindowsResolvesDotDotInTheName", kHeader + "AT 0000h\nsub\\..\\boot.bin\n", "", 0,
              Image({{0, kBoot}}), {{"boot.bin", kBoot}}, Names::kWindows}),
     CaseName);
+
+// --- Names outside ASCII ----------------------------------------------------
+
+// Names in romweld.ini are code page 866 text. A Linux build opens their
+// bytes as written; a Windows build opens the Unicode names they spell,
+// which Wine keeps in the host's file system as UTF-8. Messages print the
+// bytes of the line either way.
+std::string HostName(const std::string& cp866) {
+  return tooltest::WindowsBuild() ? tooltest::Iconv(cp866, "CP866", "UTF-8") : cp866;
+}
+
+// The bytes first..last, in order.
+std::string Bytes(unsigned first, unsigned last) {
+  std::string bytes;
+  for (unsigned byte = first; byte <= last; ++byte) bytes += static_cast<char>(byte);
+  return bytes;
+}
+
+// Each case runs under a Western and a Russian locale, whose ANSI code pages
+// (1252, 1251) must make no difference.
+class RomweldNames : public testing::TestWithParam<Case> {};
+TEST_P(RomweldNames, SameUnderEveryLocale) {
+  if (const auto why = tooltest::TestLocalesUnavailable()) GTEST_SKIP() << *why;
+  for (const char* locale : tooltest::kTestLocales) {
+    SCOPED_TRACE(locale);
+    RunCase(GetParam(), {}, tooltest::LocaleEnvironment(locale));
+  }
+}
+
+const std::string kImageName = Cp866("образ.bin");
+const std::string kBlockName = Cp866("блок.bin");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cp866Names, RomweldNames,
+    testing::Values(
+        Case{"CyrillicOutputAndBlock", "OUTNAME:\n" + kImageName + "\nAT 0000h\n" + kBlockName + "\n", "", 0,
+             Image({{0, kBoot}}), {{HostName(kBlockName), kBoot}}, Names::kAny, HostName(kImageName)},
+        Case{"MissingCyrillicBlock", kHeader + "AT 0000h\n" + kBlockName + "\nAT 0100h\n" + Cp866("нет.bin") + "\n",
+             CannotOpen(Cp866("нет.bin")), 4, Image({{0, kBoot}}), {{HostName(kBlockName), kBoot}}},
+        // Every byte from 80h to FFh in the two names: letters, box drawing,
+        // signs and the no-break space.
+        Case{"EveryByteAbove7F",
+             "OUTNAME:\n" + Bytes(0x80, 0xBF) + ".bin\nAT 0000h\n" + Bytes(0xC0, 0xFF) + ".bin\n", "", 0,
+             Image({{0, kMain}}), {{HostName(Bytes(0xC0, 0xFF) + ".bin"), kMain}}, Names::kAny,
+             HostName(Bytes(0x80, 0xBF) + ".bin")}),
+    CaseName);
+
+// A Cyrillic hard link to the configuration is found out as such, however
+// the locale would have read its name.
+TEST(RomweldNames, Cp866LinkToTheConfigurationIsNotTheOutput) {
+  if (const auto why = tooltest::TestLocalesUnavailable()) GTEST_SKIP() << *why;
+  const std::string link = Cp866("связь.ini");
+  const std::string ini = "OUTNAME:\n" + link + "\nAT 0000h\nboot.bin\n";
+  for (const char* locale : tooltest::kTestLocales) {
+    SCOPED_TRACE(locale);
+    ScratchDir dir;
+    dir.Write("romweld.ini", ini);
+    dir.Write("boot.bin", kBoot);
+    std::filesystem::create_hard_link(dir / "romweld.ini", dir / HostName(link));
+    const RunResult run = RunRomweld({.cwd = dir.path(), .env = tooltest::LocaleEnvironment(locale)});
+    EXPECT_EQ(run.out, CannotOpen(link));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(dir.Read("romweld.ini"), ini);
+  }
+}
 
 // --- Lines that begin with "A" ------------------------------------------------
 

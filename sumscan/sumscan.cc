@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/cp866.h"
+#include "common/file_name.h"
 #include "common/input_file.h"
 #include "sumscan/crc16.h"
 
@@ -37,16 +38,22 @@ void Usage() { std::printf("%s", kUsageText.c_str()); }
 
 }  // namespace
 
+// The name as the console gives it: UTF-16 on Windows (wmain, linked with
+// -municode), bytes elsewhere. Neither expands wildcards.
+#if defined(_WIN32)
+int wmain(int argc, wchar_t* argv[]) {
+#else
 int main(int argc, char* argv[]) {
+#endif
   if (argc != 2) {
     Usage();
     return kUsage;
   }
   // Used whole, however long: the name is never copied into a fixed buffer.
-  const char* fName = argv[1];
+  const SysChar* fName = argv[1];
   std::FILE* in = OpenInputFile(fName);
   if (in == nullptr) {
-    std::printf(kCannotOpenText.c_str(), fName);
+    std::printf(kCannotOpenText.c_str(), NameForMessages(fName));
     return kCannotOpen;
   }
 
@@ -61,7 +68,7 @@ int main(int argc, char* argv[]) {
   const bool readFailed = std::ferror(in) != 0;
   std::fclose(in);
   if (readFailed) {
-    std::printf(kCannotReadText.c_str(), fName);
+    std::printf(kCannotReadText.c_str(), NameForMessages(fName));
     return kInputOutputFailed;
   }
 

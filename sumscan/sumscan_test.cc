@@ -144,6 +144,53 @@ TEST(Sumscan, LongNamesAreUsedWhole) {
   EXPECT_EQ(missing.status, 2);
 }
 
+// The argument is taken as the console gives it, under a Western and a
+// Russian locale alike. A Linux build opens its bytes as they are and
+// prints them unchanged; a Windows build opens the Unicode name (Wine hands
+// the UTF-8 argument over as UTF-16 and keeps the file's name as UTF-8) and
+// prints it in code page 866, with '?' for each character the code page
+// lacks.
+struct NameCase {
+  const char* name;
+  std::string arg;               // the argument and the host's name of the file
+  bool exists;                   // holds "123456789" when it does
+  std::string windows_printed;   // the name in a Windows build's message
+  bool linux_only = false;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+class SumscanNames : public testing::TestWithParam<NameCase> {};
+
+TEST_P(SumscanNames, OpenedAndPrintedAlikeUnderEveryLocale) {
+  const NameCase& c = GetParam();
+  if (c.linux_only && tooltest::WindowsBuild()) GTEST_SKIP() << "names that are no UTF-8 text: Linux only";
+  if (const auto why = tooltest::TestLocalesUnavailable()) GTEST_SKIP() << *why;
+  ScratchDir dir;
+  if (c.exists) dir.Write(c.arg, "123456789");
+  const std::string printed = tooltest::WindowsBuild() ? c.windows_printed : c.arg;
+  for (const char* locale : tooltest::kTestLocales) {
+    SCOPED_TRACE(locale);
+    const RunResult run = RunSumscan({c.arg}, {.cwd = dir.path(), .env = tooltest::LocaleEnvironment(locale)});
+    EXPECT_EQ(run.out, c.exists ? "CRC = 31C3" : CannotOpen(printed));
+    EXPECT_EQ(run.status, c.exists ? 0 : 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SumscanNames,
+    testing::Values(NameCase{"Cyrillic", "блок.bin", true, ""},
+                    NameCase{"Greek", "αβγ.bin", true, ""},
+                    NameCase{"Cjk", "文件.bin", true, ""},
+                    NameCase{"MissingCyrillic", "нет.bin", false, Cp866("нет.bin")},
+                    NameCase{"MissingGreek", "λείπει.bin", false, "??????.bin"},
+                    NameCase{"MissingMixed", "нет-λ-文.bin", false, Cp866("нет") + "-?-?.bin"},
+                    // One '?' for a character beyond U+FFFF, a surrogate pair in UTF-16.
+                    NameCase{"MissingBeyondTheBmp", "\U0001F600.bin", false, "?.bin"},
+                    NameCase{"Cp866Bytes", Cp866("блок.bin"), true, "", true},
+                    NameCase{"MissingCp866Bytes", Cp866("нет.bin"), false, "", true}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
 TEST(Sumscan, ReadErrorGivesNoCheckWord) {
   // Reading the tool's own memory from offset 0 fails with EIO.
   const RunResult run = RunSumscan({"/proc/self/mem"}, {});

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <locale.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +57,20 @@ std::vector<std::string> SplitWords(const char* text) {
   return words;
 }
 
+// The inherited environment with each of `overrides` ("NAME=value") put in
+// place of any entry of that name.
+std::vector<std::string> Environment(const std::vector<std::string>& overrides) {
+  auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    bool replaced = false;
+    for (const auto& o : overrides) replaced = replaced || name_of(o) == name_of(*entry);
+    if (!replaced) environment.emplace_back(*entry);
+  }
+  environment.insert(environment.end(), overrides.begin(), overrides.end());
+  return environment;
+}
+
 }  // namespace
 
 bool UnderLauncher() { return !SplitWords(std::getenv("TOOL_LAUNCHER")).empty(); }
@@ -71,6 +86,10 @@ RunResult RunTool(const char* exe_variable, const char* default_exe, const std::
   std::vector<char*> argv;
   for (auto& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment = Environment(options.env);
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
@@ -90,7 +109,7 @@ RunResult RunTool(const char* exe_variable, const char* default_exe, const std::
     close(pipe_fds[0]);
     close(pipe_fds[1]);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-    execvp(argv[0], argv.data());
+    execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(pipe_fds[1]);
@@ -127,20 +146,39 @@ std::string ConsoleText(std::string_view text) {
   return out;
 }
 
-std::string Cp866(std::string_view utf8) {
-  iconv_t cd = iconv_open("CP866", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no CP866");
-  std::string in(utf8);
-  std::string out(in.size() + 1, '\0');
+std::string Iconv(std::string_view text, const char* from, const char* to) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("iconv has no ") + from + " to " + to);
+  std::string in(text);
+  // Four bytes out for each byte in cover UTF-8, UTF-16 and code page 866.
+  std::string out(4 * in.size() + 4, '\0');
   char* in_ptr = in.data();
   char* out_ptr = out.data();
   std::size_t in_left = in.size();
   std::size_t out_left = out.size();
   const std::size_t done = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
   iconv_close(cd);
-  if (done == static_cast<std::size_t>(-1)) throw std::runtime_error("not convertible to CP866");
+  if (done == static_cast<std::size_t>(-1)) throw std::runtime_error(std::string("not convertible to ") + to);
   out.resize(out.size() - out_left);
   return out;
+}
+
+std::string Cp866(std::string_view utf8) { return Iconv(utf8, "UTF-8", "CP866"); }
+
+std::vector<std::string> LocaleEnvironment(const char* locale) {
+  return {std::string("LANG=") + locale, std::string("LC_ALL=") + locale};
+}
+
+std::optional<std::string> TestLocalesUnavailable() {
+  if (!WindowsBuild()) return std::nullopt;
+  for (const char* locale : kTestLocales) {
+    const locale_t handle = newlocale(LC_ALL_MASK, locale, nullptr);
+    if (handle == nullptr) {
+      return std::string("the host lacks the locale ") + locale + ", so Wine would not take its code page";
+    }
+    freelocale(handle);
+  }
+  return std::nullopt;
 }
 
 std::optional<std::vector<std::string>> UnprivilegedPrefix() {

@@ -1,0 +1,138 @@
+# Install layout and packages. `cpack` in a build tree makes one package,
+# by the kind of tree:
+#
+#   Linux (default)   romweld_<version>_<arch>.deb, for /usr: bin/romweld,
+#                     bin/sumscan, share/man/man1/*.1.gz,
+#                     share/doc/romweld/copyright and changelog.gz
+#   linux-static      romweld-<version>-linux-<cpu>.tar.gz: the folder
+#                     romweld-<version>-linux-<cpu>/ with bin/, share/man/man1/
+#                     as above, README.md and LICENSE
+#   windows           romweld-<version>-win64.zip: the folder
+#                     romweld-<version>-win64/ with romweld.exe, sumscan.exe,
+#                     LICENSE.txt and the man pages as text, romweld.txt and
+#                     sumscan.txt (Windows has no man)
+#
+# The install tree of a static or Windows build is the package's folder.
+# Packages are reproducible: fixed times (cmake/CPackProjectConfig.cmake.in),
+# and fixed modes and order (cmake/ReproduciblePackages.cmake).
+#
+# Expects MAN_PAGES (source-relative paths) and the targets romweld, sumscan.
+
+set(CPACK_PACKAGE_NAME romweld)
+set(CPACK_PACKAGE_VENDOR "romweld maintainers")
+set(CPACK_PACKAGE_CONTACT "romweld maintainers <maintainers@users.noreply.c-seed-4ade8cfd.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ROM image builder and CRC-16 check tool")
+# Lines of at most 80 columns in the Debian control file.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "romweld assembles a flat 64 KiB ROM image from raw binary files placed at\n"
+  "the addresses named in romweld.ini. Every byte that no file supplies is\n"
+  "0xFF, and an optional hidden area is blanked to 0xFF as well.\n"
+  "\n"
+  "sumscan prints the CRC-16/XMODEM check word of a file.\n"
+  "\n"
+  "Their messages are Russian, written in code page 866, and their exit\n"
+  "statuses say how far they got.")
+set(CPACK_STRIP_FILES ON)
+
+# The newest release of CHANGELOG.md is this version; its date is the time
+# of the packages built outside git.
+include(${PROJECT_SOURCE_DIR}/cmake/Changelog.cmake)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md LICENSE)
+read_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${CPACK_PACKAGE_NAME} "${CPACK_PACKAGE_CONTACT}" CHANGELOG)
+if(NOT CHANGELOG_VERSION STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "CHANGELOG.md: the newest release is ${CHANGELOG_VERSION}, the project is ${PROJECT_VERSION}")
+endif()
+find_package(Git QUIET)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/CPackProjectConfig.cmake.in ${CPACK_PROJECT_CONFIG_FILE} @ONLY)
+
+# Documents made from the sources at build time.
+set(DOC_DIR ${PROJECT_BINARY_DIR}/doc)
+file(MAKE_DIRECTORY ${DOC_DIR})
+set(docs "")
+
+include(GNUInstallDirs)
+if(WIN32)
+  find_program(GROFF_PROGRAM groff REQUIRED)
+  foreach(page IN LISTS MAN_PAGES)
+    get_filename_component(name ${page} NAME_WE)
+    add_custom_command(OUTPUT ${DOC_DIR}/${name}.txt
+      COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF_PROGRAM} -DPAGE=${PROJECT_SOURCE_DIR}/${page}
+              -DOUT=${DOC_DIR}/${name}.txt -P ${PROJECT_SOURCE_DIR}/cmake/RenderManPage.cmake
+      DEPENDS ${page} cmake/RenderManPage.cmake
+      COMMENT "Rendering ${page} as text"
+      VERBATIM)
+    list(APPEND docs ${DOC_DIR}/${name}.txt)
+  endforeach()
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${DOC_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+
+  install(TARGETS romweld sumscan RUNTIME DESTINATION .)
+  install(FILES ${docs} ${DOC_DIR}/LICENSE.txt DESTINATION .)
+else()
+  # Compressed as Debian wants them: the best compression, no name, no time.
+  find_program(GZIP_PROGRAM gzip REQUIRED)
+  foreach(page IN LISTS MAN_PAGES)
+    get_filename_component(name ${page} NAME)
+    add_custom_command(OUTPUT ${DOC_DIR}/${name}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${page} ${DOC_DIR}/${name}
+      COMMAND ${GZIP_PROGRAM} -9nf ${DOC_DIR}/${name}
+      DEPENDS ${page}
+      COMMENT "Compressing ${page}"
+      VERBATIM)
+    list(APPEND docs ${DOC_DIR}/${name}.gz)
+  endforeach()
+
+  install(TARGETS romweld sumscan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${docs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  if(STATIC_LINK)
+    install(FILES README.md LICENSE DESTINATION .)
+  else()
+    # A machine-readable copyright file (DEP-5) holding LICENSE, and the
+    # changelog in Debian's format.
+    file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+    if(NOT licence MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(Permission .*)$")
+      message(FATAL_ERROR "LICENSE: no \"Copyright (c) ...\" line followed by the licence text")
+    endif()
+    set(LICENSE_HOLDERS "${CMAKE_MATCH_1}")
+    string(STRIP "${CMAKE_MATCH_2}" LICENSE_TEXT)
+    # Each line indented by one blank, an empty line written as " .".
+    string(REPLACE "\n\n" "\n.\n" LICENSE_TEXT "${LICENSE_TEXT}")
+    string(REPLACE "\n" "\n " LICENSE_TEXT " ${LICENSE_TEXT}")
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/debian-copyright.in ${DOC_DIR}/copyright @ONLY)
+
+    add_custom_command(OUTPUT ${DOC_DIR}/changelog.gz
+      COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DPACKAGE=${CPACK_PACKAGE_NAME}
+              -DMAINTAINER=${CPACK_PACKAGE_CONTACT} -DGZIP=${GZIP_PROGRAM} -DOUT=${DOC_DIR}/changelog
+              -P ${PROJECT_SOURCE_DIR}/cmake/Changelog.cmake
+      DEPENDS CHANGELOG.md cmake/Changelog.cmake
+      COMMENT "Writing the Debian changelog from CHANGELOG.md"
+      VERBATIM)
+    list(APPEND docs ${DOC_DIR}/changelog.gz)
+    install(FILES ${DOC_DIR}/copyright ${DOC_DIR}/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
+  endif()
+endif()
+add_custom_target(docs ALL DEPENDS ${docs})
+if(BUILD_TESTING AND NOT WIN32)
+  add_test(NAME changelog
+    COMMAND ${CMAKE_COMMAND} -DGZIP=${GZIP_PROGRAM} -DWORK_DIR=${PROJECT_BINARY_DIR}/changelog-test
+            -P ${PROJECT_SOURCE_DIR}/cmake/ChangelogTest.cmake)
+  set_tests_properties(changelog PROPERTIES LABELS packaging)
+endif()
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+elseif(STATIC_LINK)
+  set(CPACK_GENERATOR TGZ)
+  string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" CPACK_SYSTEM_NAME)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  # Depends on the C and C++ runtimes the programs link, as dpkg-shlibdeps finds them.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ReproduciblePackages.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ReproduciblePackages.cmake)
+include(CPack)

@@ -1,0 +1,66 @@
+# The end-to-end cases run against other builds of the tools too: a Windows
+# build under Wine, a cross build under qemu-user, a static build. The test
+# binaries are always the host's own; only the tools they start differ. Each
+# such build is a "suite": its cases are registered again as
+# "<suite>.<case>" with the label <suite>, and a suite adds wiring, never a
+# second copy of the tests.
+#
+#   tool_suite(NAME DIR build_tree [SUFFIX .exe] [LAUNCHER command...]
+#              [NEWLINE crlf] [ENVIRONMENT VAR=value...] [FIXTURE name])
+#     declares a suite (call it before the tool directories are added);
+#   add_tool_suites(target exe_variable tool_path [FILTER pattern])
+#     registers the cases of test binary `target` in every declared suite;
+#     `exe_variable` points the harness at DIR/tool_path SUFFIX, and FILTER,
+#     a gtest filter, keeps only the cases that run the tool.
+
+function(tool_suite name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIR;SUFFIX;NEWLINE;FIXTURE" "LAUNCHER;ENVIRONMENT")
+  if(NOT arg_DIR)
+    message(FATAL_ERROR "tool_suite(${name}): DIR is required")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TOOL_SUITES ${name})
+  foreach(key DIR SUFFIX NEWLINE FIXTURE LAUNCHER ENVIRONMENT)
+    set_property(GLOBAL PROPERTY TOOL_SUITE_${name}_${key} "${arg_${key}}")
+  endforeach()
+endfunction()
+
+function(add_tool_suites target exe_variable tool_path)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "FILTER" "")
+  if(NOT arg_FILTER)
+    set(arg_FILTER "*")
+  endif()
+  get_property(suites GLOBAL PROPERTY TOOL_SUITES)
+  foreach(suite IN LISTS suites)
+    foreach(key DIR SUFFIX NEWLINE FIXTURE LAUNCHER ENVIRONMENT)
+      get_property(${key} GLOBAL PROPERTY TOOL_SUITE_${suite}_${key})
+    endforeach()
+    set(exe "${DIR}/${tool_path}${SUFFIX}")
+    if(NOT EXISTS "${exe}")
+      message(WARNING "${exe} is missing: build it before running the ${suite} tests")
+    endif()
+    set(properties LABELS ${suite})
+    if(FIXTURE)
+      list(APPEND properties FIXTURES_REQUIRED ${FIXTURE})
+    endif()
+    gtest_discover_tests(${target}
+      TEST_FILTER "${arg_FILTER}"
+      TEST_PREFIX "${suite}."
+      TEST_LIST ${target}_${suite}_tests
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ${properties})
+    # gtest_discover_tests splits every list it is given into properties, so
+    # the environment, a list, is set by a file that CTest reads after the
+    # discovered tests. The launcher is one space-separated word list.
+    string(JOIN " " launcher ${LAUNCHER})
+    set(environment ${ENVIRONMENT} "${exe_variable}=${exe}" "TOOL_LAUNCHER=${launcher}")
+    if(NEWLINE)
+      list(APPEND environment "TOOL_NEWLINE=${NEWLINE}")
+    endif()
+    set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_${suite}_environment.cmake")
+    file(WRITE "${env_file}"
+      "if(${target}_${suite}_tests)\n"
+      "  set_tests_properties(\${${target}_${suite}_tests} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
+  endforeach()
+endfunction()
