@@ -18,8 +18,10 @@ enum ExitStatus : int {
 };
 
 // The file is read in chunks of this size; memory stays the same for any
-// file size.
-constexpr std::size_t kChunkSize = 128 * 1024;
+// file size. 1 MiB: each read call costs microseconds of its own, so fewer
+// and larger reads take less time in the kernel than 128 KiB ones, and a
+// chunk still fits the L2 cache it is copied into, where the CRC reads it.
+constexpr std::size_t kChunkSize = 1024 * 1024;
 
 constexpr cp866::Text kCannotOpenText{u8"Не могу открыть файл %s"};
 constexpr cp866::Text kCannotReadText{u8"не могу прочитать файл %s"};

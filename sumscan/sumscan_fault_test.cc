@@ -1,6 +1,7 @@
 // sumscan under system-call fault injection: each openat, read, write and
-// close of a run over a 1 MiB file is made to fail in turn. A fault ends in
-// status 2 or 3, or changes nothing: never a check word over part of the file.
+// close of a run over a file of several read chunks is made to fail in
+// turn. A fault ends in status 2 or 3, or changes nothing: never a check
+// word over part of the file.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -24,7 +25,7 @@ TEST_P(SumscanFaults, EveryCallFailedInTurn) {
                                .args = {"input.bin"},
                                .setup =
                                    [](const ScratchDir& dir) {
-                                     std::string bytes(1 << 20, '\0');
+                                     std::string bytes((3 << 20) + 1000, '\0');  // 4 reads, the last short
                                      for (std::size_t i = 0; i < bytes.size(); ++i) {
                                        bytes[i] = static_cast<char>((i * 31 + (i >> 12)) & 0xFF);
                                      }
@@ -37,7 +38,7 @@ TEST_P(SumscanFaults, EveryCallFailedInTurn) {
   if (syscall == "openat") errnos = {"EACCES", "EMFILE"};
   if (syscall == "write") errnos = {"EIO", "ENOSPC"};
   const tooltest::FaultTally tally = tooltest::InjectEach(job, syscall, errnos);
-  std::cout << "sumscan 1MiB " << syscall << ": " << tally.calls << " calls, " << tally.injected
+  std::cout << "sumscan 3MiB " << syscall << ": " << tally.calls << " calls, " << tally.injected
             << " faults: " << tally.identical << " identical, " << tally.reported << " reported failures, "
             << tally.loader << " refused by the loader\n";
   EXPECT_GT(tally.calls, 0);

@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CheckWordCase{"LeadingZeros", std::string("\x00\x89", 2), "CRC = 00A1"},
                     // No text-mode translation: CR, LF, 0x1A and NUL all count.
                     CheckWordCase{"ControlBytes", std::string("\r\n\x1a\x00\xff", 5), "CRC = D383"},
-                    // Several reads, the last one short: the word chains across them.
-                    CheckWordCase{"ManyReads", Pattern(300'001), "CRC = D9BB"}),
+                    // Several 1 MiB reads, the last one short: the word chains across them.
+                    CheckWordCase{"ManyReads", Pattern(2'621'441), "CRC = 25E5"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Sizes at the edges of the kernels' 16-byte blocks, 32- and 64-byte
