@@ -29,7 +29,7 @@ if ((${#sumscans[@]} == 0)); then
   build build-bench
   sumscans=(build-bench/sumscan/sumscan)
   if grep -qw avx512f /proc/cpuinfo; then
-    build build-bench-noavx512 -DCRC16_LEFT_OUT=vpclmul
+    build build-bench-noavx512 -DCRC16_DISPATCH_SKIPS=vpclmul
     sumscans+=(build-bench-noavx512/sumscan/sumscan)
   fi
 fi

@@ -6,8 +6,10 @@
 // is a plain atomic pointer, with no guarded function-local statics.
 #include "sumscan/crc16.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <string_view>
 
 // CRC16_KERNELS_X86 and CRC16_KERNELS_ARM come from the build, which adds
 // the matching sources under arch/.
@@ -75,7 +77,7 @@ const Crc16Kernel& Chosen() {
   if (kernel == nullptr) {
     kernel = &kKernels[std::size(kKernels) - 1];
     for (const Crc16Kernel& k : kKernels) {
-      if (k.supported()) {
+      if (Crc16Dispatchable(k)) {
         kernel = &k;
         break;
       }
@@ -88,6 +90,22 @@ const Crc16Kernel& Chosen() {
 }  // namespace
 
 std::span<const Crc16Kernel> Crc16Kernels() { return kKernels; }
+
+bool Crc16Dispatchable(const Crc16Kernel& kernel) {
+  // CRC16_DISPATCH_SKIPS: kernel names separated by commas.
+#if defined(CRC16_DISPATCH_SKIPS)
+  std::string_view skipped = CRC16_DISPATCH_SKIPS;
+#else
+  std::string_view skipped;
+#endif
+  // No substr: it may throw, and sumscan links no C++ runtime library.
+  while (!skipped.empty()) {
+    const std::size_t length = std::min(skipped.find(','), skipped.size());
+    if (std::string_view(skipped.data(), length) == kernel.name) return false;
+    skipped.remove_prefix(std::min(length + 1, skipped.size()));
+  }
+  return kernel.supported();
+}
 
 std::uint16_t Crc16(std::uint16_t crc, const std::uint8_t* data, std::size_t size) {
   return Chosen().function(crc, data, size);

@@ -44,8 +44,14 @@ struct Crc16Kernel {
 // supported everywhere.
 std::span<const Crc16Kernel> Crc16Kernels();
 
-// The first kernel of Crc16Kernels() that this CPU runs, chosen at the
-// first call. Safe to call from several threads at once.
+// Whether the dispatch may take this kernel: the CPU runs it, and the build
+// does not pass over it. A benchmark build may pass over kernels by name
+// (CMake's CRC16_DISPATCH_SKIPS), so that one machine also gives the figures
+// of CPUs without them.
+bool Crc16Dispatchable(const Crc16Kernel& kernel);
+
+// The first dispatchable kernel of Crc16Kernels(), chosen at the first
+// call. Safe to call from several threads at once.
 std::uint16_t Crc16(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
 // The name of the kernel Crc16 uses.
 const char* Crc16KernelName();

@@ -138,7 +138,7 @@ TEST(Crc16Dispatch, PicksTheFirstKernelThisCpuRuns) {
   RecordProperty("kernel", picked);
   std::string expected;
   for (const Crc16Kernel& k : Crc16Kernels()) {
-    if (k.supported()) {
+    if (Crc16Dispatchable(k)) {
       expected = k.name;
       break;
     }
