@@ -105,8 +105,8 @@ alternate() {
 
 echo "timing the 64 KiB file (10 rounds of 20 runs each)..."
 alternate 10 20 "$small" small
-echo "timing the 1 GiB file (5 rounds of 6 runs each)..."
-alternate 5 6 "$big" big
+echo "timing the 1 GiB file (10 rounds of 5 runs each)..."
+alternate 10 5 "$big" big
 hyperfine -N --warmup 1 --runs 3 --export-json "$work/binascii.json" -n binascii \
   "python3 $work/crc_hqx.py $big" >/dev/null
 
