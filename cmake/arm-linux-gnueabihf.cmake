@@ -1,0 +1,7 @@
+# Cross-compiling for 32-bit ARM Linux with hardware floating point (Debian
+# armhf: ARMv7-A, Thumb-2, VFPv3-D16) with Debian's g++-arm-linux-gnueabihf;
+# the programs run under qemu-arm.
+set(CMAKE_SYSTEM_PROCESSOR arm)
+set(CROSS_TRIPLET arm-linux-gnueabihf)
+set(CROSS_QEMU qemu-arm)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross-linux.cmake)
