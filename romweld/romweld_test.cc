@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "testsupport/large_file.h"
 #include "testsupport/sanitized.h"
 #include "testsupport/tool_run.h"
 
@@ -441,6 +443,83 @@ TEST(Romweld, ReadOnlyInputsAreRead) {
   EXPECT_EQ(unreadable_ini.status, 1);
 }
 
+// --- A last block past 2 GiB ----------------------------------------------------
+
+// Reads an image from `fd` to its end, comparing each piece as it comes with
+// `expected(offset, size)`; the image is never held whole.
+struct StreamedImage {
+  std::uint64_t size = 0;
+  std::optional<std::uint64_t> first_difference;
+};
+
+template <typename Expected>
+StreamedImage CompareStream(int fd, const Expected& expected) {
+  StreamedImage image;
+  std::string chunk(1 << 20, '\0');
+  for (ssize_t got; (got = read(fd, chunk.data(), chunk.size())) > 0;) {
+    const auto size = static_cast<std::size_t>(got);
+    const std::string want = expected(image.size, size);
+    if (!image.first_difference && chunk.compare(0, size, want) != 0) {
+      std::size_t at = 0;
+      while (chunk[at] == want[at]) ++at;
+      image.first_difference = image.size + at;
+    }
+    image.size += size;
+  }
+  return image;
+}
+
+// A block file past 2 GiB, where a 32-bit off_t would fail to open it, is
+// copied whole as the last block. The image, as large, goes into a FIFO that
+// the test reads as romweld writes, so it needs no disk space; only a
+// Windows build, which cannot open a FIFO, writes it to a file.
+TEST(Romweld, LastBlockPastTwoGibibytes) {
+  static constexpr std::uint64_t kBlockAt = 0x100;
+  constexpr std::uint64_t kImageLength = kBlockAt + tooltest::kLargeFileSize;
+  ScratchDir dir;
+  if (const auto why = tooltest::WriteLargeFile(dir / "large.bin")) GTEST_SKIP() << *why;
+  const bool to_fifo = !tooltest::WindowsBuild();
+  if (!to_fifo) {
+    if (const auto why = tooltest::NoRoomFor(dir.path(), kImageLength)) GTEST_SKIP() << *why;
+  } else {
+    ASSERT_EQ(mkfifo((dir / "image.bin").c_str(), 0600), 0);
+  }
+  dir.Write("romweld.ini", "OUTNAME:\nimage.bin\nAT 0000h\nboot.bin\nAT 0100h\nlarge.bin\n");
+  dir.Write("boot.bin", kBoot);
+  const std::string head = Image({{0, kBoot}}).substr(0, kBlockAt);
+  const auto expected = [&head](std::uint64_t offset, std::size_t size) {
+    std::string bytes;
+    if (offset < kBlockAt) bytes = head.substr(static_cast<std::size_t>(offset), size);
+    const std::uint64_t from = std::max(offset, kBlockAt);
+    return bytes + tooltest::LargeFileBytes(from - kBlockAt, size - bytes.size());
+  };
+  const auto compare_image = [&] {
+    const int fd = open((dir / "image.bin").c_str(), O_RDONLY);  // a FIFO: waits for romweld's open
+    if (fd < 0) return StreamedImage{};
+    // Fewer switches between writer and reader (the request may be refused).
+    if (to_fifo) fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+    const StreamedImage image = CompareStream(fd, expected);
+    close(fd);
+    return image;
+  };
+
+  StreamedImage image;
+  std::thread reader;
+  if (to_fifo) reader = std::thread([&] { image = compare_image(); });
+  const RunResult run = RunRomweld({.cwd = dir.path(), .prefix = tooltest::LargeFileTimeLimit()});
+  if (to_fifo) {
+    // Should romweld never have opened the FIFO, this releases the reader.
+    const int unblock = open((dir / "image.bin").c_str(), O_WRONLY | O_NONBLOCK);
+    if (unblock >= 0) close(unblock);
+    reader.join();
+  } else {
+    image = compare_image();
+  }
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(image.size, kImageLength);
+  EXPECT_FALSE(image.first_difference) << "the image differs from byte " << image.first_difference.value_or(0);
+}
 
 // --- Hostile configurations, end to end ------------------------------------------
 

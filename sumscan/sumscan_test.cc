@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sumscan/crc16.h"
+#include "testsupport/large_file.h"
 #include "testsupport/tool_run.h"
 
 namespace {
@@ -203,6 +204,17 @@ TEST(Sumscan, UnwritableStandardOutputFails) {
   dir.Write("input.bin", "123456789");
   const RunResult run = RunSumscan({"input.bin"}, {.cwd = dir.path(), .stdout_file = "/dev/full"});
   EXPECT_EQ(run.status, 3);
+}
+
+// A file past 2 GiB is opened and read to its end, where a 32-bit off_t
+// would fail to open it. The word is Python's binascii.crc_hqx from 0 over
+// the file as WriteLargeFile writes it, read in 1 MiB pieces.
+TEST(Sumscan, FilePastTwoGibibytes) {
+  ScratchDir dir;
+  if (const auto why = tooltest::WriteLargeFile(dir / "large.bin")) GTEST_SKIP() << *why;
+  const RunResult run = RunSumscan({"large.bin"}, {.cwd = dir.path(), .prefix = tooltest::LargeFileTimeLimit()});
+  EXPECT_EQ(run.out, "CRC = 42F6");
+  EXPECT_EQ(run.status, 0);
 }
 
 // Inputs are opened for reading only: a file that the user may read but not

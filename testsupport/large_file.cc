@@ -1,0 +1,63 @@
+#include "testsupport/large_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace tooltest {
+
+namespace {
+
+void FillPattern(std::string& bytes, std::uint64_t offset, std::uint64_t from, std::uint64_t to) {
+  const std::uint64_t end = offset + bytes.size();
+  for (std::uint64_t i = std::max(from, offset); i < std::min(to, end); ++i) {
+    bytes[static_cast<std::size_t>(i - offset)] = static_cast<char>((i * 131 + i / 256) & 0xFF);
+  }
+}
+
+bool WriteAt(int fd, const std::string& bytes, std::uint64_t offset) {
+  return pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) == static_cast<ssize_t>(bytes.size());
+}
+
+}  // namespace
+
+std::string LargeFileBytes(std::uint64_t offset, std::size_t size) {
+  std::string bytes(size, '\0');
+  FillPattern(bytes, offset, 0, kLargeHeadEnd);
+  FillPattern(bytes, offset, kLargeTailBegin, kLargeFileSize);
+  return bytes;
+}
+
+std::optional<std::string> WriteLargeFile(const std::filesystem::path& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return "cannot create " + path.string() + ": " + std::strerror(errno);
+  const std::size_t tail_size = static_cast<std::size_t>(kLargeFileSize - kLargeTailBegin);
+  const bool written = WriteAt(fd, LargeFileBytes(0, kLargeHeadEnd), 0) &&
+                       WriteAt(fd, LargeFileBytes(kLargeTailBegin, tail_size), kLargeTailBegin);
+  const int error = errno;
+  close(fd);
+  if (!written) {
+    return "the file system of " + path.parent_path().string() + " cannot hold a file of " +
+           std::to_string(kLargeFileSize) + " bytes: " + std::strerror(error);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> NoRoomFor(const std::filesystem::path& dir, std::uint64_t bytes) {
+  struct statvfs info {};
+  if (statvfs(dir.c_str(), &info) != 0) return "cannot tell the free space of " + dir.string();
+  const std::uint64_t free = std::uint64_t{info.f_bavail} * info.f_frsize;
+  if (free < bytes) {
+    return dir.string() + " has " + std::to_string(free) + " bytes free, " + std::to_string(bytes) + " needed";
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> LargeFileTimeLimit() { return {"timeout", "--signal=KILL", "600"}; }
+
+}  // namespace tooltest
