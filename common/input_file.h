@@ -5,6 +5,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +16,10 @@
 #include <io.h>
 #include <windows.h>
 #endif
+
+// Block files and sumscan's input may be larger than 2 GiB: with a 32-bit
+// off_t fopen or fstat would refuse them (EOVERFLOW).
+static_assert(sizeof(off_t) >= 8, "build with _FILE_OFFSET_BITS=64, as CMakeLists.txt does");
 
 // Reading only, so that read-only files and files the user may read but not
 // write are accepted. POSIX lets a directory be opened as a stream whose
