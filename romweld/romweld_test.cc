@@ -626,7 +626,7 @@ TEST(RomweldHostilePaths, OpenedAsWritten) {
 // A block file that is a FIFO is read to its end like any file: romweld
 // waits for the writer, which here writes more than a pipe holds and closes.
 TEST(RomweldHostilePaths, FifoBlockIsReadToItsEnd) {
-  if (tooltest::UnderLauncher()) GTEST_SKIP() << "needs a POSIX FIFO";
+  if (tooltest::WindowsBuild()) GTEST_SKIP() << "needs a POSIX FIFO";
   ScratchDir dir;
   ASSERT_EQ(mkfifo((dir / "fifo.bin").c_str(), 0600), 0);
   dir.Write("romweld.ini", kHeader + "AT 0000h\nfifo.bin\nAT C000h\nboot.bin\n");
@@ -656,7 +656,7 @@ TEST(RomweldHostilePaths, FifoBlockIsReadToItsEnd) {
 // An output that is a FIFO is written like a file, for a reader such as a
 // programmer tool: telling it from the configuration must not open it.
 TEST(RomweldHostilePaths, FifoOutputIsWritten) {
-  if (tooltest::UnderLauncher()) GTEST_SKIP() << "needs a POSIX FIFO";
+  if (tooltest::WindowsBuild()) GTEST_SKIP() << "needs a POSIX FIFO";
   ScratchDir dir;
   const auto fifo = dir / "out.fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
