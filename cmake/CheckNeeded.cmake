@@ -12,6 +12,13 @@ foreach(line IN LISTS lines)
   string(REGEX REPLACE ".*\\[([^]]*)\\]" "\\1" library "${line}")
   list(APPEND needed ${library})
 endforeach()
+# The dynamic loader is in every such process anyway. On aarch64 and armhf
+# the program names it too, for the stack protector's guard, which glibc
+# keeps there.
+execute_process(COMMAND ${READELF} -l ${PROGRAM} OUTPUT_VARIABLE segments)
+if(segments MATCHES "program interpreter: [^]\n]*/([^]/\n]+)\\]")
+  list(REMOVE_ITEM needed ${CMAKE_MATCH_1})
+endif()
 list(SORT needed)
 set(expected ${EXPECTED})
 list(SORT expected)
