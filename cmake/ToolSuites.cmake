@@ -11,7 +11,10 @@
 #   add_tool_suites(target exe_variable tool_path [FILTER pattern])
 #     registers the cases of test binary `target` in every declared suite;
 #     `exe_variable` points the harness at DIR/tool_path SUFFIX, and FILTER,
-#     a gtest filter, keeps only the cases that run the tool.
+#     a gtest filter, keeps only the cases that run the tool;
+#   add_tool_test(target tool exe_variable tool_path [FILTER pattern] sources...)
+#     builds the end-to-end test binary `target` of the tool target `tool`
+#     and registers its cases for this build and every suite.
 
 function(tool_suite name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIR;SUFFIX;NEWLINE;FIXTURE" "LAUNCHER;ENVIRONMENT")
@@ -63,4 +66,22 @@ function(add_tool_suites target exe_variable tool_path)
       "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
   endforeach()
+endfunction()
+
+function(add_tool_test target tool exe_variable tool_path)
+  cmake_parse_arguments(PARSE_ARGV 4 arg "" "FILTER" "")
+  add_executable(${target} ${arg_UNPARSED_ARGUMENTS})
+  target_link_libraries(${target} PRIVATE tooltest)
+  target_compile_definitions(${target} PRIVATE ${exe_variable}="$<TARGET_FILE:${tool}>")
+  add_dependencies(${target} ${tool})
+  # Every case starts the tool: a cross build only compiles them (see
+  # CMakeLists.txt).
+  if(NOT CMAKE_CROSSCOMPILING)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  endif()
+  if(arg_FILTER)
+    add_tool_suites(${target} ${exe_variable} ${tool_path} FILTER "${arg_FILTER}")
+  else()
+    add_tool_suites(${target} ${exe_variable} ${tool_path})
+  endif()
 endfunction()

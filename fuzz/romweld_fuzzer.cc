@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/console.h"
 #include "romweld/romweld.h"
 
 namespace {
@@ -269,7 +270,7 @@ void RunOne(const std::string& ini) {
   const Expected e = FirstPasses(ini);
 
   const int status = RunRomweld();
-  std::fflush(stdout);
+  console::Flush();
   if (status < 0 || status > 4) Violated("status outside 0..4");
 
   if (!e.out_name) {

@@ -4,12 +4,11 @@
 #include "romweld/romweld.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
-#include "common/cp866.h"
-#include "common/file_name.h"
-#include "common/input_file.h"
+#include "common/console.h"
+#include "common/file.h"
+#include "common/text_file.h"
 
 namespace {
 
@@ -19,20 +18,12 @@ constexpr std::uint8_t kFillByte = 0xFF;
 // in pieces of kIniLineLimit - 1 characters.
 constexpr int kIniLineLimit = 128;
 
-// Console texts, written out as code page 866 bytes.
-constexpr cp866::Text kCannotOpen{u8"Не могу открыть файл %s"};
-constexpr cp866::Text kLineError{u8"Ошибка в строке %s:\n"};
-constexpr cp866::Text kAddressError{u8"ошибка адреса!"};
-constexpr cp866::Text kCannotWrite{u8"не могу записать в файл %s"};
-constexpr cp866::Text kCannotRead{u8"не могу прочитать файл %s"};
-
 // Program state. Addresses are 64-bit: a block file may be longer than
 // 2 GiB, and the current address counts every byte written.
 constexpr char IniFileName[12] = "romweld.ini";
 char OutFileName[256];
 char IniStr[256];
-std::FILE* IniFile;
-bool IniAtEnd;  // a 0x1A byte was read: nothing after it counts
+TextFile IniFile;
 std::int64_t HideBegin;
 std::int64_t HideEnd;
 std::uint8_t HideProgram;
@@ -42,8 +33,8 @@ std::int64_t Adr;
 std::int64_t AdrBinFile;
 std::int64_t Size;
 std::uint8_t BlockNameExpected;
-std::FILE* BinOut;
-std::FILE* BinIn;
+File* BinOut;
+File* BinIn;
 std::uint8_t tmpByte;
 std::uint8_t* const BytePnt = &tmpByte;
 // Set by every fault after which the image differs from what the
@@ -53,8 +44,7 @@ bool ImageIncomplete;
 void ResetState() {
   std::memset(OutFileName, 0, sizeof OutFileName);
   std::memset(IniStr, 0, sizeof IniStr);
-  IniFile = nullptr;
-  IniAtEnd = false;
+  IniFile = {};
   HideBegin = HideEnd = 0;
   HideProgram = Err = 0;
   Adr = AdrBinFile = Size = 0;
@@ -64,48 +54,25 @@ void ResetState() {
   ImageIncomplete = false;
 }
 
-// Per-byte stream calls without locking: the program is single-threaded,
-// and a byte then costs a few instructions in the stream's buffer.
-#if defined(_WIN32)
-inline int ReadByte(std::FILE* file) { return _getc_nolock(file); }
-inline int WriteByte(std::uint8_t byte, std::FILE* file) { return _putc_nolock(byte, file); }
-#else
-inline int ReadByte(std::FILE* file) { return getc_unlocked(file); }
-inline int WriteByte(std::uint8_t byte, std::FILE* file) { return putc_unlocked(byte, file); }
-#endif
+// Text of romweld.ini for messages and names: its lines, and its own name.
+IniText Ini(const char* bytes) { return {bytes, IniEncoding::kCp866}; }
 
 // --- Configuration file: DOS text-mode reading ---------------------------
 
-// Opens "romweld.ini" for reading. The file is read in binary and the
-// text-mode translation is done by ReadIniLine, the same on every platform.
-bool OpenIni() {
-  IniAtEnd = false;
-  IniFile = OpenInputFile(SysName(IniFileName).c_str());
-  return IniFile != nullptr;
-}
+// Opens "romweld.ini" for reading; the text-mode translation is the line
+// reader's, the same on every system.
+bool OpenIni() { return OpenText(IniFile, SysName(Ini(IniFileName))); }
 
-enum class LineRead { kLine, kEnd, kReadError };
+// The same, saying so when it fails, as every pass does.
+bool OpenIniOrReport() {
+  if (OpenIni()) return true;
+  console::Print(messages::kCannotOpen, Ini(IniFileName));
+  return false;
+}
 
 // Reads at most kIniLineLimit - 1 characters, up to and including the
-// newline, into IniStr. Every 0x0D is dropped and 0x1A ends the file. At the
-// end of the file IniStr is left empty.
-LineRead ReadIniLine() {
-  int length = 0;
-  while (length < kIniLineLimit - 1 && !IniAtEnd) {
-    const int c = ReadByte(IniFile);
-    if (c == EOF) {
-      if (std::ferror(IniFile)) return LineRead::kReadError;
-      IniAtEnd = true;
-    } else if (c == 0x1A) {
-      IniAtEnd = true;
-    } else if (c != 0x0D) {
-      IniStr[length++] = static_cast<char>(c);
-      if (c == '\n') break;
-    }
-  }
-  IniStr[length] = '\0';
-  return length == 0 ? LineRead::kEnd : LineRead::kLine;
-}
+// newline, into IniStr. At the end of the file IniStr is left empty.
+LineRead ReadIniLine() { return ReadLine(IniFile, IniStr, kIniLineLimit); }
 
 // A line taken as a value loses its newline; a last line or a piece of a
 // long line has none and is taken whole.
@@ -114,17 +81,10 @@ void RemoveLineEnd() {
   if (length > 0 && IniStr[length - 1] == '\n') IniStr[length - 1] = '\0';
 }
 
-void ReportIniReadError() {
-  std::printf("\n");
-  std::printf(kCannotRead.c_str(), IniFileName);
-}
+void ReportIniReadError() { console::Print(messages::kCannotReadOnNewLine, Ini(IniFileName)); }
 
-// "\n", "Ошибка в строке <where>:\n", then the line as it now stands.
-void ReportLineError(const char* where) {
-  std::printf("\n");
-  std::printf(kLineError.c_str(), where);
-  std::printf("%s\n", IniStr);
-}
+// "Ошибка в строке <where>:", then the line as it now stands.
+void ReportLineError(const char* where) { console::Print(messages::kLineError, Ini(where), Ini(IniStr)); }
 
 // --- Address notation ------------------------------------------------------
 
@@ -171,10 +131,7 @@ std::int32_t HexStrToInt(char* HexStr) {
 // Returns 1 when "OUTNAME:" and its value line were found. A keyword line
 // that is the last line reads as if an empty line followed it.
 std::uint8_t GetOutFileName() {
-  if (!OpenIni()) {
-    std::printf(kCannotOpen.c_str(), IniFileName);
-    return 0;
-  }
+  if (!OpenIniOrReport()) return 0;
   std::uint8_t Result = 0;
   for (;;) {
     LineRead read = ReadIniLine();
@@ -190,7 +147,7 @@ std::uint8_t GetOutFileName() {
     if (read == LineRead::kReadError) ReportIniReadError();
     if (read != LineRead::kLine) break;
   }
-  std::fclose(IniFile);
+  CloseText(IniFile);
   return Result;
 }
 
@@ -216,10 +173,7 @@ bool ReadHideValue(std::int64_t& value) {
 // Sets HideBegin, HideEnd and HideProgram. Returns 1, or 0 after a reported
 // failure, in which case no image may be written.
 std::uint8_t GetHide() {
-  if (!OpenIni()) {
-    std::printf(kCannotOpen.c_str(), IniFileName);
-    return 0;
-  }
+  if (!OpenIniOrReport()) return 0;
   std::uint8_t BeginDecoded = 0;
   std::uint8_t EndDecoded = 0;
   std::uint8_t Result = 1;
@@ -248,7 +202,7 @@ std::uint8_t GetHide() {
       EndDecoded = 1;
     }
   }
-  std::fclose(IniFile);
+  CloseText(IniFile);
   HideProgram = (BeginDecoded == 1 && EndDecoded == 1) ? 1 : 0;
   return Result;
 }
@@ -256,25 +210,16 @@ std::uint8_t GetHide() {
 // --- Block pass ----------------------------------------------------------------
 
 void ReportWriteFailure() {
-  std::printf("\n");
-  std::printf(kCannotWrite.c_str(), OutFileName);
+  console::Print(messages::kCannotWrite, Ini(OutFileName));
   ImageIncomplete = true;
-}
-
-// A byte that could not be written. The stream's error flag is cleared once
-// this is reported: the Windows C runtime keeps the flag and would fail the
-// final close for the same loss, which glibc does not.
-void ReportByteWriteFailure() {
-  std::clearerr(BinOut);
-  ReportWriteFailure();
 }
 
 // Writes Size bytes of 0xFF. A failed write is reported and ends this fill.
 void Fill() {
   *BytePnt = kFillByte;
   while (Size > 0) {
-    if (WriteByte(*BytePnt, BinOut) == EOF) {
-      ReportByteWriteFailure();
+    if (!WriteByte(BinOut, *BytePnt)) {
+      ReportWriteFailure();
       return;
     }
     ++Adr;
@@ -287,11 +232,11 @@ void Fill() {
 bool CopyBlock() {
   for (;;) {
     const int c = ReadByte(BinIn);
-    if (c == EOF) return !std::ferror(BinIn);
+    if (c < 0) return !ReadFailed(BinIn);
     *BytePnt = static_cast<std::uint8_t>(c);
     if (HideProgram == 1 && HideBegin <= Adr && Adr <= HideEnd) *BytePnt = kFillByte;
-    if (WriteByte(*BytePnt, BinOut) == EOF) {
-      ReportByteWriteFailure();
+    if (!WriteByte(BinOut, *BytePnt)) {
+      ReportWriteFailure();
       return true;
     }
     ++Adr;
@@ -302,8 +247,7 @@ bool CopyBlock() {
 // false when the block pass must stop.
 bool PlaceBlock() {
   if (Adr > AdrBinFile) {
-    std::printf("\n");
-    std::printf("%s", kAddressError.c_str());
+    console::Print(messages::kAddressError);
     ImageIncomplete = true;
     return false;
   }
@@ -311,25 +255,22 @@ bool PlaceBlock() {
   Fill();
   BlockNameExpected = 0;
   RemoveLineEnd();
-  // Names in romweld.ini are code page 866 text, like the messages that
-  // print them unchanged.
-  BinIn = OpenInputFile(SysName(IniStr).c_str());
+  BinIn = OpenInput(SysName(Ini(IniStr)));
   // The image itself as a block would read back what it writes, without end.
   if (BinIn != nullptr && IsSameFile(BinIn, BinOut)) {
-    std::fclose(BinIn);
+    Close(BinIn);
     BinIn = nullptr;
   }
   if (BinIn == nullptr) {
-    std::printf(kCannotOpen.c_str(), IniStr);
+    console::Print(messages::kCannotOpen, Ini(IniStr));
     ImageIncomplete = true;
     return false;
   }
   const bool copied = CopyBlock();
-  std::fclose(BinIn);
+  Close(BinIn);
   BinIn = nullptr;
   if (!copied) {
-    std::printf("\n");
-    std::printf(kCannotRead.c_str(), IniStr);
+    console::Print(messages::kCannotReadOnNewLine, Ini(IniStr));
     ImageIncomplete = true;
   }
   return copied;
@@ -384,9 +325,8 @@ void RunBlockPass() {
 // access, no descriptor left) would make creating the output fail as well.
 bool OutputIsIni() {
   if (!OpenIni()) return true;
-  const bool same = MayNameOpenFile(SysName(OutFileName).c_str(), IniFile);
-  std::fclose(IniFile);
-  IniFile = nullptr;
+  const bool same = MayNameOpenFile(SysName(Ini(OutFileName)), IniFile.file);
+  CloseText(IniFile);
   return same;
 }
 
@@ -397,14 +337,13 @@ ExitStatus RunRomweld() {
   if (GetOutFileName() != 1) return kNoOutputName;
   if (GetHide() != 1) return kImageIncomplete;
 
-  BinOut = OutputIsIni() ? nullptr : OpenFile(SysName(OutFileName).c_str(), "w+b");
+  BinOut = OutputIsIni() ? nullptr : CreateOutput(SysName(Ini(OutFileName)));
   if (BinOut == nullptr) {
-    std::printf(kCannotOpen.c_str(), OutFileName);
+    console::Print(messages::kCannotOpen, Ini(OutFileName));
     return kCannotCreateOutput;
   }
-  if (!OpenIni()) {
-    std::printf(kCannotOpen.c_str(), IniFileName);
-    std::fclose(BinOut);  // stays empty
+  if (!OpenIniOrReport()) {
+    Close(BinOut);  // stays empty
     return kCannotReopenIni;
   }
 
@@ -414,8 +353,8 @@ ExitStatus RunRomweld() {
     Fill();
   }
 
-  std::fclose(IniFile);
+  CloseText(IniFile);
   // The last buffered bytes reach the file only here.
-  if (std::fclose(BinOut) != 0) ReportWriteFailure();
+  if (!Close(BinOut)) ReportWriteFailure();
   return ImageIncomplete ? kImageIncomplete : kImageWritten;
 }

@@ -1,4 +1,5 @@
 // romweld takes no arguments; anything on the command line is ignored.
+#include "common/entry.h"
 #include "romweld/romweld.h"
 
-int main() { return RunRomweld(); }
+int ToolMain(int, SysChar*[]) { return RunRomweld(); }

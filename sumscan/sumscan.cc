@@ -1,11 +1,11 @@
 // sumscan: prints the CRC-16/XMODEM check word of one file as "CRC = XXXX",
 // with no newline after it.
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
-#include "common/cp866.h"
-#include "common/file_name.h"
-#include "common/input_file.h"
+#include "common/console.h"
+#include "common/entry.h"
+#include "common/file.h"
 #include "sumscan/crc16.h"
 
 namespace {
@@ -23,59 +23,38 @@ enum ExitStatus : int {
 // chunk still fits the L2 cache it is copied into, where the CRC reads it.
 constexpr std::size_t kChunkSize = 1024 * 1024;
 
-constexpr cp866::Text kCannotOpenText{u8"Не могу открыть файл %s"};
-constexpr cp866::Text kCannotReadText{u8"не могу прочитать файл %s"};
-// The usage text: eight lines, the first with a blank before its newline.
-constexpr cp866::Text kUsageText{
-    u8"\nФормат командной строки - \n"
-    u8"  sumscan.exe fileName\n"
-    u8"   где\n"
-    u8"     fileName - название входного файла,\n"
-    u8"                для которого подсчитывается\n"
-    u8"                слово CRC по стандартному\n"
-    u8"                алгоритму\n"
-    u8"\n"};
-
-void Usage() { std::printf("%s", kUsageText.c_str()); }
+void Usage() { console::Print(messages::kUsage); }
 
 }  // namespace
 
-// The name as the console gives it: UTF-16 on Windows (wmain, linked with
-// -municode), bytes elsewhere. Neither expands wildcards.
-#if defined(_WIN32)
-int wmain(int argc, wchar_t* argv[]) {
-#else
-int main(int argc, char* argv[]) {
-#endif
+// The name is the system's: bytes on POSIX, UTF-16 on Windows. No wildcard
+// is expanded.
+int ToolMain(int argc, SysChar* argv[]) {
   if (argc != 2) {
     Usage();
     return kUsage;
   }
   // Used whole, however long: the name is never copied into a fixed buffer.
   const SysChar* fName = argv[1];
-  std::FILE* in = OpenInputFile(fName);
+  File* in = OpenInput(SysName(fName));
   if (in == nullptr) {
-    std::printf(kCannotOpenText.c_str(), NameForMessages(fName));
+    console::Print(messages::kCannotOpen, fName);
     return kCannotOpen;
   }
 
-  // The chunks are read straight into this buffer, not through a stream
-  // buffer and then copied.
-  std::setvbuf(in, nullptr, _IONBF, 0);
   static std::uint8_t buffer[kChunkSize];
   std::uint16_t Result = 0;
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) Result = Crc16(Result, buffer, got);
+  for (Span span; (span = NextSpan(in, buffer, sizeof buffer)).size > 0;) Result = Crc16(Result, span.data, span.size);
   // A check word over part of a file would be a wrong result.
-  const bool readFailed = std::ferror(in) != 0;
-  std::fclose(in);
+  const bool readFailed = ReadFailed(in);
+  Close(in);
   if (readFailed) {
-    std::printf(kCannotReadText.c_str(), NameForMessages(fName));
+    console::Print(messages::kCannotRead, fName);
     return kInputOutputFailed;
   }
 
-  std::printf("CRC = %4.4X", Result);
+  console::Print(messages::kCheckWord, Result);
   // A full disk or a closed standard output must not pass as success.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return kInputOutputFailed;
+  if (!console::Flush()) return kInputOutputFailed;
   return kPrinted;
 }

@@ -1,0 +1,47 @@
+// Standard output, written the same way by both tools on every system: a
+// message from common/messages.h with its arguments, each of a kind that
+// says where its text came from, rendered here for what the back end writes
+// to (code page 866 bytes, newlines as the system writes them). Output is
+// buffered and goes out when the buffer fills, at Flush, and after every
+// message when a person reads it on a terminal.
+#pragma once
+
+#include <cstdint>
+
+#include "common/messages.h"
+#include "common/system.h"
+#include "common/text.h"
+
+namespace console {
+
+// One argument of a message.
+struct Arg {
+  enum class Kind : std::uint8_t { kIniText, kName, kWord };
+  Kind kind;
+  IniText ini{nullptr, IniEncoding::kCp866};
+  const SysChar* name = nullptr;
+  std::uint16_t word = 0;
+
+  // A line or name of romweld.ini, or the configuration's own name.
+  Arg(const IniText& text) : kind(Kind::kIniText), ini(text) {}
+  // A name as the system gave it (a command-line argument).
+  Arg(const SysChar* given) : kind(Kind::kName), name(given) {}
+  // A number, for %4.4X.
+  Arg(std::uint16_t value) : kind(Kind::kWord), word(value) {}
+};
+
+void PrintArgs(const messages::Message& message, const Arg* args, int count);
+
+template <class... Args>
+void Print(const messages::Message& message, const Args&... args) {
+  const Arg list[] = {Arg(args)..., Arg(std::uint16_t{0})};  // never empty
+  PrintArgs(message, list, static_cast<int>(sizeof...(args)));
+}
+
+// Writes what is buffered. False when anything written so far failed.
+bool Flush();
+
+// Before the process ends (the back end's entry point calls it).
+void Finish();
+
+}  // namespace console

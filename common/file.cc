@@ -1,0 +1,93 @@
+// Buffered files over the back end's raw calls. No allocation: open files
+// take places in one fixed table, enough for the configuration, the output
+// and one block at a time.
+#include "common/file.h"
+
+namespace {
+
+constexpr int kMaxOpenFiles = 4;
+File OpenFiles[kMaxOpenFiles];
+
+File* FreePlace() {
+  for (File& file : OpenFiles) {
+    if (!file.in_use) return &file;
+  }
+  return nullptr;
+}
+
+File* Take(File* file, SysHandle handle, bool writing) {
+  file->handle = handle;
+  file->in_use = true;
+  file->writing = writing;
+  file->at_end = false;
+  file->read_failed = false;
+  // Reading starts with nothing buffered; writing with the whole buffer free.
+  file->next = file->buffer;
+  file->end = writing ? file->buffer + kFileBufferSize : file->buffer;
+  return file;
+}
+
+}  // namespace
+
+File* OpenInput(const SysName& name) {
+  File* file = FreePlace();
+  SysHandle handle{};
+  if (file == nullptr || !SysOpenInput(name, handle)) return nullptr;
+  return Take(file, handle, false);
+}
+
+File* CreateOutput(const SysName& name) {
+  File* file = FreePlace();
+  SysHandle handle{};
+  if (file == nullptr || !SysCreateOutput(name, handle)) return nullptr;
+  return Take(file, handle, true);
+}
+
+int RefillAndRead(File* file) {
+  if (file->at_end) return -1;
+  const std::ptrdiff_t got = SysRead(file->handle, file->buffer, kFileBufferSize);
+  if (got <= 0) {
+    file->at_end = true;
+    file->read_failed = got < 0;
+    return -1;
+  }
+  file->next = file->buffer;
+  file->end = file->buffer + got;
+  return *file->next++;
+}
+
+bool FlushAndWrite(File* file, std::uint8_t byte) {
+  const bool written = SysWrite(file->handle, file->buffer, kFileBufferSize);
+  file->next = file->buffer;
+  if (!written) return false;
+  *file->next++ = byte;
+  return true;
+}
+
+bool ReadFailed(const File* file) { return file->read_failed; }
+
+Span NextSpan(File* file, std::uint8_t* buffer, std::size_t capacity) {
+  if (file->at_end) return {buffer, 0};
+  const std::ptrdiff_t got = SysRead(file->handle, buffer, capacity);
+  if (got <= 0) {
+    file->at_end = true;
+    file->read_failed = got < 0;
+    return {buffer, 0};
+  }
+  return {buffer, static_cast<std::size_t>(got)};
+}
+
+bool Close(File* file) {
+  const auto pending = static_cast<std::size_t>(file->next - file->buffer);
+  const bool flushed = !file->writing || pending == 0 || SysWrite(file->handle, file->buffer, pending);
+  const bool closed = SysClose(file->handle);
+  file->in_use = false;
+  file->next = file->end = nullptr;
+  return flushed && closed;
+}
+
+bool IsSameFile(const File* a, const File* b) { return SysSameFile(a->handle, b->handle); }
+
+bool MayNameOpenFile(const SysName& name, const File* file) { return SysMayNameFile(name, file->handle); }
+
+bool NamesSameFile(const SysName& a, const SysName& b) { return SysNamesSameFile(a, b); }

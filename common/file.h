@@ -1,0 +1,68 @@
+// Files as both tools use them, the same on every system: an input opened
+// for reading only, the output created or emptied, bytes one at a time
+// through a buffer, the next span of an input, and whether two files or
+// names are one file. The buffering is done here, over the raw calls of
+// the system's back end (common/system.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/system.h"
+
+// An open file. Only `next` and `end` are for the inline byte calls below;
+// the rest belongs to common/file.cc.
+struct File {
+  std::uint8_t* next = nullptr;  // reading: the next buffered byte; writing: the next free place
+  std::uint8_t* end = nullptr;   // reading: past the buffered bytes; writing: past the buffer
+
+  SysHandle handle{};
+  bool in_use = false;
+  bool writing = false;
+  bool at_end = false;      // the end was read: no further read call is made
+  bool read_failed = false;
+  std::uint8_t buffer[kFileBufferSize];
+};
+
+// Null when the file cannot be opened (SysOpenInput), or when every place
+// for an open file is taken.
+File* OpenInput(const SysName& name);
+// Null when the file cannot be created or emptied.
+File* CreateOutput(const SysName& name);
+
+// Slow paths of the byte calls: the buffer is empty, or full.
+int RefillAndRead(File* file);
+bool FlushAndWrite(File* file, std::uint8_t byte);
+
+// The next byte, 0..255, or -1 at the end or after a read error (ReadFailed
+// tells which). Both are final: no later read is tried.
+inline int ReadByte(File* file) { return file->next != file->end ? *file->next++ : RefillAndRead(file); }
+
+// False when the byte could not be written: the buffered bytes it would have
+// joined were lost with it, and later bytes start a new buffer.
+inline bool WriteByte(File* file, std::uint8_t byte) {
+  if (file->next == file->end) return FlushAndWrite(file, byte);
+  *file->next++ = byte;
+  return true;
+}
+
+bool ReadFailed(const File* file);
+
+// A run of the input's next bytes: `size` is 0 at the end or after a read
+// error. The bytes are read into `buffer` (up to `capacity`) and stay valid
+// until the next call.
+struct Span {
+  const std::uint8_t* data;
+  std::size_t size;
+};
+Span NextSpan(File* file, std::uint8_t* buffer, std::size_t capacity);
+
+// Writes what is still buffered and closes the file. False when that last
+// write or the close failed; a byte that failed earlier was reported by its
+// own WriteByte.
+bool Close(File* file);
+
+// See common/system.h.
+bool IsSameFile(const File* a, const File* b);
+bool MayNameOpenFile(const SysName& name, const File* file);
+bool NamesSameFile(const SysName& a, const SysName& b);

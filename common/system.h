@@ -1,0 +1,51 @@
+// What each system's back end (common/posix/, common/win32/, ...) supplies
+// to the shared file and console code: a handful of raw calls. CMake builds
+// exactly one back end, chosen by the target system; nothing above this
+// line knows which.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "sys_types.h"  // SysChar, SysHandle, SysName, kSysNewline, kFileBufferSize: the back end's own
+
+// --- Files -------------------------------------------------------------------
+
+// Opens an existing file for reading only, so that read-only files and
+// files the user may read but not write are accepted. Whatever cannot be
+// read as a file's bytes (a directory, and on systems that have them a
+// character device) fails like a missing file.
+bool SysOpenInput(const SysName& name, SysHandle& handle);
+
+// Creates the file, or empties it if it exists, for reading and writing.
+bool SysCreateOutput(const SysName& name, SysHandle& handle);
+
+// Reads up to `size` bytes: the count read, 0 at the end, -1 on an error.
+std::ptrdiff_t SysRead(SysHandle handle, std::uint8_t* buffer, std::size_t size);
+
+// Writes all `size` bytes, or fails.
+bool SysWrite(SysHandle handle, const std::uint8_t* bytes, std::size_t size);
+
+// False when the system reports an error (the last data may be lost).
+bool SysClose(SysHandle handle);
+
+// True when both handles are open on the same file, by whatever names.
+bool SysSameFile(SysHandle a, SysHandle b);
+
+// True when `name` may name the file open as `handle`: it does, or it exists
+// and cannot be told apart. The name is looked up, never opened for
+// reading or writing, so a FIFO or a device is left untouched.
+bool SysMayNameFile(const SysName& name, SysHandle handle);
+
+// True when both names exist and name the same file, by any name, link or
+// case that the system takes for it. Looked up, never opened for data.
+bool SysNamesSameFile(const SysName& a, const SysName& b);
+
+// --- Console -----------------------------------------------------------------
+
+// Writes bytes to standard output as they are; false when they could not
+// all be written.
+bool SysConsoleWrite(const char* bytes, std::size_t size);
+
+// Whether standard output is a terminal (a person reads it), asked once.
+bool SysConsoleIsTerminal();

@@ -1,0 +1,36 @@
+// Windows as the shared file and console code sees it: names are UTF-16
+// and are opened with the wide calls (the narrow ones would read every name
+// in the ANSI code page of the locale, which romweld.ini does not use); a
+// file is a HANDLE; a newline is CR LF, as DOS and the C runtime's text
+// mode write it.
+#pragma once
+
+#include <cstddef>
+
+#include "common/cp866.h"
+#include "common/text.h"
+
+using SysChar = wchar_t;
+using SysHandle = void*;  // a HANDLE
+
+inline constexpr char kSysNewline[] = "\r\n";
+
+// Bytes each open file buffers: the page size, as the C runtime's streams
+// take for a file.
+inline constexpr std::size_t kFileBufferSize = 4096;
+
+// A name for the system: a line of romweld.ini decoded into UTF-16 here
+// (every line is shorter than the buffer), or an argument as the console
+// gave it.
+class SysName {
+ public:
+  explicit SysName(const IniText& text) : name_(own_) { cp866::ToUtf16(text.bytes, own_); }
+  explicit SysName(const SysChar* given) : name_(given) {}
+  SysName(const SysName&) = delete;
+  SysName& operator=(const SysName&) = delete;
+  const SysChar* c_str() const { return name_; }
+
+ private:
+  wchar_t own_[256]{};
+  const SysChar* name_;
+};

@@ -1,0 +1,123 @@
+// The Windows back end: files are HANDLEs opened by UTF-16 name with the
+// wide calls and told apart by their file index, and standard output is the
+// standard output handle. Nothing of the C runtime's streams is used.
+#include <windows.h>
+
+#include "common/system.h"
+
+namespace {
+
+// The access the C runtime's fopen asks for: others may read and write
+// the file meanwhile, but not delete it.
+constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+HANDLE Open(const SysName& name, DWORD access, DWORD disposition) {
+  return CreateFileW(name.c_str(), access, kShareReadWrite, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Opened for no access at all: only the file's identity is read. Folders
+// open too (backup semantics), so that a name is found whatever it names.
+HANDLE LookUp(const SysName& name) {
+  return CreateFileW(name.c_str(), 0, kShareReadWrite | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The C runtime reports no inode numbers on Windows; the file index does.
+// A device (NUL, or /dev/full under Wine) has none.
+bool FileIndex(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
+  return GetFileInformationByHandle(handle, &info) != 0;
+}
+
+bool SameIndex(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Reads and writes go in pieces a DWORD can count.
+constexpr std::size_t kLargestCall = 1u << 30;
+
+bool WriteAll(HANDLE handle, const void* bytes, std::size_t size) {
+  const char* next = static_cast<const char*>(bytes);
+  while (size > 0) {
+    DWORD put = 0;
+    const auto piece = static_cast<DWORD>(size < kLargestCall ? size : kLargestCall);
+    if (!WriteFile(handle, next, piece, &put, nullptr) || put == 0) return false;
+    next += put;
+    size -= put;
+  }
+  return true;
+}
+
+}  // namespace
+
+// --- Files -------------------------------------------------------------------
+
+// A folder does not open without backup semantics, so it fails here like a
+// missing file.
+bool SysOpenInput(const SysName& name, SysHandle& handle) {
+  const HANDLE file = Open(name, GENERIC_READ, OPEN_EXISTING);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  handle = file;
+  return true;
+}
+
+bool SysCreateOutput(const SysName& name, SysHandle& handle) {
+  const HANDLE file = Open(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  handle = file;
+  return true;
+}
+
+std::ptrdiff_t SysRead(SysHandle handle, std::uint8_t* buffer, std::size_t size) {
+  DWORD got = 0;
+  const auto piece = static_cast<DWORD>(size < kLargestCall ? size : kLargestCall);
+  if (!ReadFile(handle, buffer, piece, &got, nullptr)) {
+    // The writer of a pipe closing is its end, not a failure.
+    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+  }
+  return static_cast<std::ptrdiff_t>(got);
+}
+
+bool SysWrite(SysHandle handle, const std::uint8_t* bytes, std::size_t size) { return WriteAll(handle, bytes, size); }
+
+bool SysClose(SysHandle handle) { return CloseHandle(handle) != 0; }
+
+bool SysSameFile(SysHandle a, SysHandle b) {
+  BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+  return FileIndex(a, ia) && FileIndex(b, ib) && SameIndex(ia, ib);
+}
+
+bool SysMayNameFile(const SysName& name, SysHandle handle) {
+  const HANDLE named = LookUp(name);
+  if (named == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+  }
+  // A device has no file index, so it is not the open file, which has one.
+  BY_HANDLE_FILE_INFORMATION named_info{}, open_info{};
+  const bool same = FileIndex(named, named_info) && (!FileIndex(handle, open_info) || SameIndex(named_info, open_info));
+  CloseHandle(named);
+  return same;
+}
+
+bool SysNamesSameFile(const SysName& a, const SysName& b) {
+  const HANDLE ha = LookUp(a);
+  if (ha == INVALID_HANDLE_VALUE) return false;
+  const HANDLE hb = LookUp(b);
+  BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+  const bool same = hb != INVALID_HANDLE_VALUE && FileIndex(ha, ia) && FileIndex(hb, ib) && SameIndex(ia, ib);
+  if (hb != INVALID_HANDLE_VALUE) CloseHandle(hb);
+  CloseHandle(ha);
+  return same;
+}
+
+// --- Console -----------------------------------------------------------------
+
+bool SysConsoleWrite(const char* bytes, std::size_t size) {
+  return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes, size);
+}
+
+bool SysConsoleIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
