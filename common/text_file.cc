@@ -1,27 +1,143 @@
 #include "common/text_file.h"
 
+namespace {
+
+constexpr int kEnd = -1;
+constexpr int kError = -2;
+
+// The file's next byte, the ones read ahead first: 0..255, kEnd or kError.
+int RawByte(TextFile& text) {
+  if (text.ahead_next < text.ahead_count) return text.ahead[text.ahead_next++];
+  const int c = ReadByte(text.file);
+  if (c >= 0) return c;
+  return ReadFailed(text.file) ? kError : kEnd;
+}
+
+// Reads the first bytes and tells the form by its mark, which is dropped.
+bool FindForm(TextFile& text) {
+  while (text.ahead_count < 3) {
+    const int c = ReadByte(text.file);
+    if (c < 0) {
+      if (ReadFailed(text.file)) return false;
+      break;
+    }
+    text.ahead[text.ahead_count++] = static_cast<std::uint8_t>(c);
+  }
+  const auto starts = [&text](std::uint8_t a, std::uint8_t b) {
+    return text.ahead_count >= 2 && text.ahead[0] == a && text.ahead[1] == b;
+  };
+  text.form = TextFile::Form::kBytes;
+  if (starts(0xEF, 0xBB) && text.ahead_count == 3 && text.ahead[2] == 0xBF) {
+    text.form = TextFile::Form::kUtf8Marked;
+    text.ahead_next = 3;
+  } else if (starts(0xFF, 0xFE)) {
+    text.form = TextFile::Form::kUtf16Le;
+    text.ahead_next = 2;
+  } else if (starts(0xFE, 0xFF)) {
+    text.form = TextFile::Form::kUtf16Be;
+    text.ahead_next = 2;
+  }
+  return true;
+}
+
+// One UTF-16 code unit; an odd last byte is a unit of its own that decodes
+// to U+FFFD.
+int Utf16Unit(TextFile& text) {
+  const int first = RawByte(text);
+  if (first < 0) return first;
+  const int second = RawByte(text);
+  if (second == kError) return kError;
+  if (second == kEnd) return 0xFFFF;
+  return text.form == TextFile::Form::kUtf16Le ? first | second << 8 : first << 8 | second;
+}
+
+// The next character of UTF-16 text: a surrogate pair is one, an unpaired
+// surrogate is U+FFFD. A unit looked at after a high surrogate and found
+// not to be a low one is kept for the next call.
+int Utf16Character(TextFile& text) {
+  int unit = text.kept_unit;
+  text.kept_unit = kEnd;
+  if (unit == kEnd) unit = Utf16Unit(text);
+  if (unit < 0) return unit;
+  if (unit == 0xFFFF || (unit >= 0xDC00 && unit <= 0xDFFF)) return utf8::kReplacement;
+  if (unit < 0xD800 || unit > 0xDBFF) return unit;
+  const int low = Utf16Unit(text);
+  if (low == kError) return kError;
+  if (low >= 0xDC00 && low <= 0xDFFF) return 0x10000 + ((unit - 0xD800) * 0x400) + (low - 0xDC00);
+  text.kept_unit = low;
+  return utf8::kReplacement;
+}
+
+// The next character, before the text-mode translation: a byte, or in
+// UTF-16 a code point; kEnd or kError.
+int Character(TextFile& text) {
+  const bool utf16 = text.form == TextFile::Form::kUtf16Le || text.form == TextFile::Form::kUtf16Be;
+  return utf16 ? Utf16Character(text) : RawByte(text);
+}
+
+// The next byte of the text as the lines hold it: CR dropped, 0x1A taken
+// as the end, UTF-16 as UTF-8. kEnd or kError.
+int TextByte(TextFile& text) {
+  if (text.queue_next < text.queue_count) return text.queue[text.queue_next++];
+  for (;;) {
+    if (text.at_end) return kEnd;
+    const int c = Character(text);
+    if (c == kError) return kError;
+    if (c == kEnd || c == 0x1A) {
+      text.at_end = true;
+      return kEnd;
+    }
+    if (c == 0x0D) continue;
+    if (text.form == TextFile::Form::kBytes || text.form == TextFile::Form::kUtf8Marked) {
+      return c;
+    }
+    text.queue_count = utf8::Encode(static_cast<char32_t>(c), text.queue);
+    text.queue_next = 1;
+    return text.queue[0];
+  }
+}
+
+}  // namespace
+
 bool OpenText(TextFile& text, const SysName& name) {
+  text = TextFile{};
   text.file = OpenInput(name);
-  text.at_end = false;
   return text.file != nullptr;
 }
 
 LineRead ReadLine(TextFile& text, char* line, int limit) {
+  if (text.form == TextFile::Form::kUnknown && !FindForm(text)) return LineRead::kReadError;
   int length = 0;
-  while (length < limit - 1 && !text.at_end) {
-    const int c = ReadByte(text.file);
-    if (c < 0) {
-      if (ReadFailed(text.file)) return LineRead::kReadError;
-      text.at_end = true;
-    } else if (c == 0x1A) {
-      text.at_end = true;
-    } else if (c != 0x0D) {
-      line[length++] = static_cast<char>(c);
-      if (c == '\n') break;
-    }
+  while (length < limit - 1) {
+    const int c = TextByte(text);
+    if (c == kError) return LineRead::kReadError;
+    if (c == kEnd) break;
+    text.utf8.Add(static_cast<std::uint8_t>(c));
+    line[length++] = static_cast<char>(c);
+    if (c == '\n') break;
   }
   line[length] = '\0';
+  text.in_line = length == limit - 1 && line[length - 1] != '\n';
   return length == 0 ? LineRead::kEnd : LineRead::kLine;
+}
+
+LineRead SkipRestOfLine(TextFile& text, bool& text_left) {
+  text_left = false;
+  while (text.in_line) {
+    const int c = TextByte(text);
+    if (c == kError) return LineRead::kReadError;
+    if (c == kEnd) break;
+    text.utf8.Add(static_cast<std::uint8_t>(c));
+    if (c == '\n') break;
+    text_left = true;
+  }
+  text.in_line = false;
+  return LineRead::kLine;
+}
+
+IniEncoding EncodingOf(const TextFile& text) {
+  if (text.form != TextFile::Form::kBytes && text.form != TextFile::Form::kUnknown) return IniEncoding::kUtf8;
+  return text.utf8.Complete() && text.utf8.Multibyte() ? IniEncoding::kUtf8 : IniEncoding::kCp866;
 }
 
 void CloseText(TextFile& text) {

@@ -1,14 +1,38 @@
 // A DOS text file read line by line, the same on every system: every
-// carriage return (0x0D) is dropped, wherever it stands, and a 0x1A byte
+// carriage return is dropped, wherever it stands, and a 0x1A character
 // ends the file. Lines keep their newline; one longer than the limit comes
 // in pieces.
+//
+// Today's editors and shells write such files in other forms too, told by
+// their first bytes: a UTF-8 byte order mark is skipped (it is no part of the
+// first line), and UTF-16 with its mark, in either byte order, is
+// transcoded to UTF-8 as it is read. A mark anywhere else is text.
 #pragma once
 
+#include <cstdint>
+
 #include "common/file.h"
+#include "common/text.h"
+#include "common/utf8.h"
 
 struct TextFile {
+  enum class Form : std::uint8_t { kUnknown, kBytes, kUtf8Marked, kUtf16Le, kUtf16Be };
+
   File* file = nullptr;
-  bool at_end = false;  // the end, or a 0x1A byte, was read
+  Form form = Form::kUnknown;  // found at the first read
+  bool at_end = false;         // the end, or a 0x1A character, was read
+  bool in_line = false;        // the last ReadLine stopped at its limit, inside a line
+  // The first bytes, read to find the form, are handed out before the rest.
+  std::uint8_t ahead[3]{};
+  int ahead_count = 0;
+  int ahead_next = 0;
+  // A character's UTF-8 bytes that did not fit into the last piece.
+  std::uint8_t queue[4]{};
+  int queue_count = 0;
+  int queue_next = 0;
+  // A UTF-16 unit read after a high surrogate that was not its low half.
+  int kept_unit = -1;
+  utf8::Validator utf8;  // over every byte handed out
 };
 
 enum class LineRead { kLine, kEnd, kReadError };
@@ -16,9 +40,22 @@ enum class LineRead { kLine, kEnd, kReadError };
 // Opens the file for reading (OpenInput).
 bool OpenText(TextFile& text, const SysName& name);
 
-// Reads at most `limit` - 1 characters, up to and including the newline,
-// into `line`, NUL-terminated. kEnd leaves `line` empty; after kReadError
-// its contents mean nothing.
+// Reads at most `limit` - 1 bytes, up to and including the newline, into
+// `line`, NUL-terminated. kEnd leaves `line` empty; after kReadError its
+// contents mean nothing.
 LineRead ReadLine(TextFile& text, char* line, int limit);
+
+// Reads the rest of the line that the last ReadLine stopped inside, up to
+// and including its newline, and drops it. `text_left` tells whether it
+// held more than the newline. Does nothing after a whole line.
+LineRead SkipRestOfLine(TextFile& text, bool& text_left);
+
+// The text's encoding as far as it was read; for the whole file once a read
+// reached its end (the result stays until the file is opened again). UTF-8
+// when the file is marked as UTF-8 or UTF-16, or when its bytes are valid
+// UTF-8 throughout and hold at least one character beyond ASCII; otherwise
+// code page 866. Code page 866 Cyrillic is seldom valid UTF-8: a few short
+// lower-case words are, almost no text of several words.
+IniEncoding EncodingOf(const TextFile& text);
 
 void CloseText(TextFile& text);

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -91,31 +92,111 @@ int StartDir = -1;  // where the fuzzer was started; libFuzzer's own files go th
 
 // --- What the first two passes find, read independently of the tool --------
 
-// The lines every pass sees: CR dropped, 0x1A ends the file, pieces of at
-// most 127 characters, newline kept. The tool keeps lines as C strings, so
-// each is taken up to its first NUL.
-std::vector<std::string> Lines(std::string_view ini) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (const char c : ini) {
-    if (c == '\x1a') break;
-    if (c == '\r') continue;
-    line += c;
-    if (c == '\n' || line.size() == 127) {
-      lines.push_back(line.substr(0, line.find('\0')));
-      line.clear();
+// UTF-8 bytes of a code point.
+void AppendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The characters of the file: bytes, or UTF-16 code points when it starts
+// with FF FE or FE FF (that mark dropped; a lone surrogate or an odd last
+// byte is U+FFFD), which `utf16` then tells. A UTF-8 mark at the start is
+// dropped.
+std::vector<std::uint32_t> Characters(std::string_view ini, bool& utf16) {
+  std::vector<std::uint32_t> characters;
+  const bool little = ini.starts_with("\xff\xfe");
+  utf16 = little || ini.starts_with("\xfe\xff");
+  if (utf16) {
+    std::vector<std::uint32_t> units;
+    for (std::size_t i = 2; i < ini.size(); i += 2) {
+      if (i + 1 == ini.size()) {
+        units.push_back(0xFFFD);
+        break;
+      }
+      const auto a = static_cast<unsigned char>(ini[i]), b = static_cast<unsigned char>(ini[i + 1]);
+      units.push_back(static_cast<std::uint32_t>(little ? (a | b << 8) : (a << 8 | b)));
+    }
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      const std::uint32_t u = units[i];
+      if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+        characters.push_back(0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00));
+      } else {
+        characters.push_back(u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+      }
+    }
+    return characters;
+  }
+  if (ini.starts_with("\xef\xbb\xbf")) ini.remove_prefix(3);
+  for (const char c : ini) characters.push_back(static_cast<unsigned char>(c));
+  return characters;
+}
+
+// A line as every pass reads it: at most 127 bytes, newline kept. `text`
+// is the line up to its first NUL, as the tool keeps lines as C strings;
+// `in_line` says that the piece stopped at the limit, inside its line.
+struct Piece {
+  std::string raw;
+  std::string text;
+  bool in_line;
+};
+
+// CR dropped, 0x1A ends the file, UTF-16 as UTF-8, pieces of 127 bytes.
+std::vector<Piece> Lines(std::string_view ini) {
+  std::string bytes;
+  bool utf16 = false;
+  for (const std::uint32_t c : Characters(ini, utf16)) {
+    if (c == 0x1A) break;
+    if (c == 0x0D) continue;
+    if (utf16) {
+      AppendUtf8(bytes, c);
+    } else {
+      bytes += static_cast<char>(c);
     }
   }
-  if (!line.empty()) lines.push_back(line.substr(0, line.find('\0')));
+  std::vector<Piece> lines;
+  std::string line;
+  const auto add = [&] {
+    lines.push_back({line, line.substr(0, line.find('\0')), line.size() == 127 && line.back() != '\n'});
+    line.clear();
+  };
+  for (const char c : bytes) {
+    line += c;
+    if (c == '\n' || line.size() == 127) add();
+  }
+  if (!line.empty()) add();
   return lines;
 }
 
+std::string WithoutNewline(std::string text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
 // The value line after line i, without its newline; "" after a last line.
-std::string ValueAfter(const std::vector<std::string>& lines, std::size_t i) {
-  if (i + 1 >= lines.size()) return "";
-  std::string value = lines[i + 1];
-  if (!value.empty() && value.back() == '\n') value.pop_back();
-  return value;
+std::string ValueAfter(const std::vector<Piece>& lines, std::size_t i) {
+  return i + 1 < lines.size() ? WithoutNewline(lines[i + 1].text) : "";
+}
+
+// A name is cut when its line goes on past its first piece with more than
+// the newline; `i` becomes the last piece of its line.
+bool NameCut(const std::vector<Piece>& lines, std::size_t& i) {
+  if (!lines[i].in_line) return false;
+  const bool cut = i + 1 < lines.size() && lines[i + 1].raw != "\n";
+  while (i + 1 < lines.size() && lines[i].raw.back() != '\n') ++i;
+  return cut;
 }
 
 // "XXXXh" or "XXXXH" and anything after; nullopt when malformed.
@@ -136,24 +217,35 @@ std::optional<long> Address(const std::string& text) {
 
 struct Expected {
   std::optional<std::string> out_name;  // nullopt: no "OUTNAME:" entry
+  bool out_cut = false;                 // its line went on past the first piece
+  std::vector<std::string> block_names;  // of every "AT " entry, whole ones only
   bool hide_fails = false;              // a missing or malformed hidden-area value
   bool hide_active = false;
   long hide_begin = 0, hide_end = 0;
 };
 
 Expected FirstPasses(std::string_view ini) {
-  const std::vector<std::string> lines = Lines(ini);
+  const std::vector<Piece> lines = Lines(ini);
   Expected e;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i] == "OUTNAME:\n") {
+    if (lines[i].text == "OUTNAME:\n") {
       e.out_name = ValueAfter(lines, i);
+      std::size_t value = i + 1;
+      e.out_cut = value < lines.size() && NameCut(lines, value);
       break;
     }
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i].text;
+    if (!line.starts_with("AT ") || !Address(line.substr(3)) || i + 1 >= lines.size()) continue;
+    ++i;
+    const std::string name = WithoutNewline(lines[i].text);
+    if (!NameCut(lines, i)) e.block_names.push_back(name);
   }
   bool begin = false, end = false;
   for (std::size_t i = 0; i < lines.size() && !e.hide_fails; ++i) {
     bool value_line = false;  // a value line never counts as a keyword
-    if (!begin && lines[i] == "HideAreaBegin:\n") {
+    if (!begin && lines[i].text == "HideAreaBegin:\n") {
       const auto value = Address(ValueAfter(lines, i));
       begin = true;
       e.hide_fails = !value;
@@ -162,7 +254,7 @@ Expected FirstPasses(std::string_view ini) {
       value_line = true;
       if (e.hide_fails) break;
     }
-    if (!value_line && !end && lines[i] == "HideAreaEnd:\n") {
+    if (!value_line && !end && lines[i].text == "HideAreaEnd:\n") {
       const auto value = Address(ValueAfter(lines, i));
       end = true;
       e.hide_fails = !value;
@@ -278,10 +370,13 @@ void RunOne(const std::string& ini) {
     return;
   }
   const std::string& name = *e.out_name;
-  // Directories cannot be created as files, and the configuration itself is
-  // refused as the output.
-  const bool uncreatable = name.empty() || name == "." || name == ".." || name == "romweld.ini";
+  // Directories cannot be created as files; the configuration itself, a cut
+  // name and the file of a block entry are refused as the output.
   const Fixture* fixture = FixtureNamed(name);
+  const bool names_a_block =
+      fixture != nullptr && std::find(e.block_names.begin(), e.block_names.end(), name) != e.block_names.end();
+  const bool uncreatable =
+      name.empty() || name == "." || name == ".." || name == "romweld.ini" || e.out_cut || names_a_block;
   if (e.hide_fails) {
     if (status != kImageIncomplete) Violated("bad hidden-area value, yet status is not 4");
     // The output is neither created nor emptied.
@@ -291,6 +386,7 @@ void RunOne(const std::string& ini) {
   }
   if (uncreatable) {
     if (status != kCannotCreateOutput) Violated("uncreatable output name, yet status is not 2");
+    if (fixture && ReadFile(name) != fixture->bytes) Violated("a refused output changed the file of that name");
     return;
   }
   if (status != kImageWritten && status != kImageIncomplete) Violated("status not 0 or 4 after the block pass");

@@ -22,8 +22,14 @@ constexpr int kIniLineLimit = 128;
 // 2 GiB, and the current address counts every byte written.
 constexpr char IniFileName[12] = "romweld.ini";
 char OutFileName[256];
+// The output name's line went on past its first piece: the name is cut,
+// and no file is created under what is left of it.
+bool OutNameCut;
 char IniStr[256];
 TextFile IniFile;
+// How romweld.ini spells names beyond ASCII, known once a pass has read the
+// whole file; on Windows the names are decoded by it.
+IniEncoding IniTextEncoding;
 std::int64_t HideBegin;
 std::int64_t HideEnd;
 std::uint8_t HideProgram;
@@ -43,8 +49,10 @@ bool ImageIncomplete;
 
 void ResetState() {
   std::memset(OutFileName, 0, sizeof OutFileName);
+  OutNameCut = false;
   std::memset(IniStr, 0, sizeof IniStr);
   IniFile = {};
+  IniTextEncoding = IniEncoding::kCp866;
   HideBegin = HideEnd = 0;
   HideProgram = Err = 0;
   Adr = AdrBinFile = Size = 0;
@@ -55,7 +63,7 @@ void ResetState() {
 }
 
 // Text of romweld.ini for messages and names: its lines, and its own name.
-IniText Ini(const char* bytes) { return {bytes, IniEncoding::kCp866}; }
+IniText Ini(const char* bytes) { return {bytes, IniTextEncoding}; }
 
 // --- Configuration file: DOS text-mode reading ---------------------------
 
@@ -80,6 +88,12 @@ void RemoveLineEnd() {
   const std::size_t length = std::strlen(IniStr);
   if (length > 0 && IniStr[length - 1] == '\n') IniStr[length - 1] = '\0';
 }
+
+// A name is a whole line. When its line goes on past its first piece with
+// more than its newline, the name in IniStr is cut; the rest of the line is
+// read here, as part of the refused name, not as further lines. A name of
+// exactly kIniLineLimit - 1 characters is whole.
+LineRead ReadNameRest(bool& cut) { return SkipRestOfLine(IniFile, cut); }
 
 void ReportIniReadError() { console::Print(messages::kCannotReadOnNewLine, Ini(IniFileName)); }
 
@@ -137,6 +151,7 @@ std::uint8_t GetOutFileName() {
     LineRead read = ReadIniLine();
     if (read == LineRead::kLine && std::strcmp(IniStr, "OUTNAME:\n") == 0) {
       read = ReadIniLine();
+      if (read != LineRead::kReadError) read = ReadNameRest(OutNameCut);
       if (read != LineRead::kReadError) {
         RemoveLineEnd();
         std::strcpy(OutFileName, IniStr);
@@ -254,8 +269,15 @@ bool PlaceBlock() {
   Size = AdrBinFile - Adr;
   Fill();
   BlockNameExpected = 0;
+  bool cut = false;
+  if (ReadNameRest(cut) == LineRead::kReadError) {
+    ReportIniReadError();
+    ImageIncomplete = true;
+    return false;
+  }
   RemoveLineEnd();
-  BinIn = OpenInput(SysName(Ini(IniStr)));
+  // A cut name is refused like one that does not open.
+  BinIn = cut ? nullptr : OpenInput(SysName(Ini(IniStr)));
   // The image itself as a block would read back what it writes, without end.
   if (BinIn != nullptr && IsSameFile(BinIn, BinOut)) {
     Close(BinIn);
@@ -276,23 +298,66 @@ bool PlaceBlock() {
   return copied;
 }
 
-// Handles a line read while no block name is pending. Only lines that begin
-// with an upper-case "A" mean anything here.
+// What a line read while no block name is pending is. Only lines that begin
+// with an upper-case "A" are entries; a keyword written almost right is
+// told apart so that it can be reported.
+enum class EntryLine { kOther, kNearMissKeyword, kNotAnAtLine, kBadAddress, kAtLine };
+
+bool SameIgnoringCase(const char* a, const char* b, std::size_t length) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < length; ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// A line that would be a keyword line but for its case or for blanks
+// (spaces, tabs) after it, as `echo HideAreaBegin: >> romweld.ini` writes it
+// in cmd. A keyword without a newline, as the last line, is no keyword and
+// no near miss: that is how the format has always read it.
+bool IsNearMissKeyword() {
+  std::size_t length = std::strlen(IniStr);
+  if (length > 0 && IniStr[length - 1] == '\n') --length;
+  std::size_t trimmed = length;
+  while (trimmed > 0 && (IniStr[trimmed - 1] == ' ' || IniStr[trimmed - 1] == '\t')) --trimmed;
+  for (const char* keyword : {"OUTNAME:", "HideAreaBegin:", "HideAreaEnd:"}) {
+    if (std::strlen(keyword) == trimmed && SameIgnoringCase(IniStr, keyword, trimmed)) {
+      return trimmed != length || std::strncmp(IniStr, keyword, trimmed) != 0;
+    }
+  }
+  return false;
+}
+
+// Converts the address of an "AT " line into `address`, changing IniStr as
+// HexStrToInt does.
+EntryLine ReadEntryLine(std::int32_t& address) {
+  if (IsNearMissKeyword()) return EntryLine::kNearMissKeyword;
+  if (IniStr[0] != 'A') return EntryLine::kOther;
+  if (std::strncmp(IniStr, "AT ", 3) != 0) return EntryLine::kNotAnAtLine;
+  address = HexStrToInt(IniStr + 3);
+  return Err == 1 ? EntryLine::kBadAddress : EntryLine::kAtLine;
+}
+
 void HandleEntryLine() {
-  if (IniStr[0] != 'A') return;
-  if (std::strncmp(IniStr, "AT ", 3) != 0) {
-    // A warning only: value lines such as A000h come here in sound files.
-    ReportLineError(IniFileName);
-    return;
+  std::int32_t address = 0;
+  switch (ReadEntryLine(address)) {
+    case EntryLine::kOther:
+      break;
+    // Warnings only: value lines such as A000h come here in sound files,
+    // and a near miss changes nothing of the image.
+    case EntryLine::kNearMissKeyword:
+    case EntryLine::kNotAnAtLine:
+      ReportLineError(IniFileName);
+      break;
+    case EntryLine::kBadAddress:
+      ReportLineError(IniStr);
+      ImageIncomplete = true;
+      break;
+    case EntryLine::kAtLine:
+      AdrBinFile = address;
+      BlockNameExpected = 1;
+      break;
   }
-  const std::int32_t address = HexStrToInt(IniStr + 3);
-  if (Err == 1) {
-    ReportLineError(IniStr);
-    ImageIncomplete = true;
-    return;
-  }
-  AdrBinFile = address;
-  BlockNameExpected = 1;
 }
 
 // Reads the configuration to its end, or until a fault stops the pass.
@@ -319,15 +384,40 @@ void RunBlockPass() {
   }
 }
 
-// True when the output name names the configuration file, or when that
-// cannot be ruled out: creating the image would empty it, and the block pass
-// would then find nothing. Any failure to tell but a missing output (no
-// access, no descriptor left) would make creating the output fail as well.
-bool OutputIsIni() {
+// True when creating the output would destroy a file that the run reads:
+// - romweld.ini, by any name, or where that cannot be ruled out (the block
+//   pass would then find nothing; any failure to tell but a missing output,
+//   such as no access or no descriptor left, would make creating the output
+//   fail as well);
+// - the file of any block entry that exists now, whatever its address, by
+//   any name, link or case the system takes for it.
+// The entries are found as the block pass finds them, in one more read of
+// the configuration; a cut name is no file. A block named like an output
+// that does not exist yet is the image itself, which the block pass refuses.
+bool OutputNamesAnInput() {
   if (!OpenIni()) return true;
-  const bool same = MayNameOpenFile(SysName(Ini(OutFileName)), IniFile.file);
+  const SysName out(Ini(OutFileName));
+  bool names = MayNameOpenFile(out, IniFile.file);
+  bool nameNext = false;
+  while (!names) {
+    const LineRead read = ReadIniLine();
+    if (read == LineRead::kEnd) break;
+    bool cut = false;
+    if (read == LineRead::kReadError || (nameNext && ReadNameRest(cut) == LineRead::kReadError)) {
+      names = true;  // cannot be ruled out
+      break;
+    }
+    std::int32_t address = 0;
+    if (nameNext) {
+      nameNext = false;
+      RemoveLineEnd();
+      names = !cut && NamesSameFile(out, SysName(Ini(IniStr)));
+    } else {
+      nameNext = ReadEntryLine(address) == EntryLine::kAtLine;
+    }
+  }
   CloseText(IniFile);
-  return same;
+  return names;
 }
 
 }  // namespace
@@ -336,8 +426,10 @@ ExitStatus RunRomweld() {
   ResetState();
   if (GetOutFileName() != 1) return kNoOutputName;
   if (GetHide() != 1) return kImageIncomplete;
+  // GetHide read the whole file.
+  IniTextEncoding = EncodingOf(IniFile);
 
-  BinOut = OutputIsIni() ? nullptr : CreateOutput(SysName(Ini(OutFileName)));
+  BinOut = OutNameCut || OutputNamesAnInput() ? nullptr : CreateOutput(SysName(Ini(OutFileName)));
   if (BinOut == nullptr) {
     console::Print(messages::kCannotOpen, Ini(OutFileName));
     return kCannotCreateOutput;

@@ -4,7 +4,6 @@
 // nothing: never status 0 with another image or another output.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -29,7 +28,7 @@ void WriteBlocks(const ScratchDir& dir) {
   dir.Write("main.bin", Pattern(9000, 2));
 }
 
-FaultJob Job(std::string ini, std::string result_file = "image.bin") {
+FaultJob Job(std::string ini, std::string result_file = "image.bin", std::string kept_file = "") {
   return FaultJob{.exe_variable = "ROMWELD_EXE",
                   .default_exe = ROMWELD_EXE,
                   .args = {},
@@ -39,6 +38,7 @@ FaultJob Job(std::string ini, std::string result_file = "image.bin") {
                         WriteBlocks(dir);
                       },
                   .result_file = result_file,
+                  .kept_file = kept_file,
                   .first_own_path = "romweld.ini",
                   .failure_statuses = {1, 2, 3, 4}};
 }
@@ -56,7 +56,10 @@ const std::vector<NamedJob>& Jobs() {
       // Status 4 with messages: a malformed address, then a missing block.
       {"Failing", Job(kHeader + "AT 0000h\nboot.bin\nAT 1x00h\nAT 4000h\nnone.bin\nAT 7000h\nmain.bin\n")},
       // Refused with status 2; no fault may let the image overwrite it.
-      {"OutputIsTheConfiguration", Job("OUTNAME:\nromweld.ini\nAT 0000h\nboot.bin\n", "romweld.ini")},
+      {"OutputIsTheConfiguration", Job("OUTNAME:\nromweld.ini\nAT 0000h\nboot.bin\n", "romweld.ini", "romweld.ini")},
+      // Refused with status 2: no fault may let the image replace the block.
+      {"OutputIsABlock",
+       Job("OUTNAME:\nmain.bin\nAT 0000h\nboot.bin\nAT 7000h\nmain.bin\n", "main.bin", "main.bin")},
   };
   return jobs;
 }
@@ -67,13 +70,8 @@ TEST_P(RomweldFaults, EveryCallFailedInTurn) {
   if (const auto why = tooltest::FaultInjectionUnavailable()) GTEST_SKIP() << "no fault injection: " << *why;
   const auto& [index, syscall] = GetParam();
   const NamedJob& job = Jobs()[index];
-  std::vector<std::string> errnos = {"EIO"};
-  if (syscall == "openat") errnos = {"EACCES", "EMFILE"};
-  if (syscall == "write") errnos = {"EIO", "ENOSPC"};
-  const tooltest::FaultTally tally = tooltest::InjectEach(job.job, syscall, errnos);
-  std::cout << "romweld " << job.name << " " << syscall << ": " << tally.calls << " calls, " << tally.injected
-            << " faults: " << tally.identical << " identical, " << tally.reported << " reported failures, "
-            << tally.loader << " refused by the loader\n";
+  const tooltest::FaultTally tally =
+      tooltest::InjectEachAndTally(job.job, std::string("romweld ") + job.name, syscall);
   EXPECT_GT(tally.calls, 0);
   for (const std::string& violation : tally.violations) ADD_FAILURE() << violation;
 }

@@ -59,18 +59,31 @@ std::string WithFfAt(std::string bytes, std::size_t from, std::size_t to) {
   return bytes;
 }
 
-// The messages, built from iconv's code page 866 bytes.
+// The messages, built from iconv's code page 866 bytes. Most begin on a
+// fresh line.
+std::string OnNewLine(const std::string& text) { return '\n' + text; }
 std::string CannotOpen(const std::string& name) { return Cp866("Не могу открыть файл ") + name; }
 std::string LineError(const std::string& where, const std::string& line) {
-  return std::string("\n") + Cp866("Ошибка в строке ") + where + ":\n" + line + "\n";
+  return OnNewLine(Cp866("Ошибка в строке ") + where + ":\n" + line + "\n");
 }
 std::string IniLineError(const std::string& line) { return LineError("romweld.ini", line); }
 std::string AtLineError(const std::string& line) { return LineError(line, line); }
-std::string AddressError() { return std::string("\n") + Cp866("ошибка адреса!"); }
-std::string CannotWrite(const std::string& name) { return std::string("\n") + Cp866("не могу записать в файл ") + name; }
-std::string CannotRead(const std::string& name) { return std::string("\n") + Cp866("не могу прочитать файл ") + name; }
+std::string AddressError() { return OnNewLine(Cp866("ошибка адреса!")); }
+std::string CannotWrite(const std::string& name) { return OnNewLine(Cp866("не могу записать в файл ") + name); }
+std::string CannotRead(const std::string& name) { return OnNewLine(Cp866("не могу прочитать файл ") + name); }
 
 const std::string kHeader = "OUTNAME:\nout.bin\n";
+
+const std::string kBom = "\xef\xbb\xbf";  // UTF-8's byte order mark
+const std::string kHideByte10 = "HideAreaBegin:\n0010h\nHideAreaEnd:\n0010h\n";
+
+using namespace std::string_literals;  // "..."s keeps NUL bytes
+
+std::string Repeat(const std::string& piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
 
 struct File {
   std::string name;
@@ -221,6 +234,28 @@ INSTANTIATE_TEST_SUITE_P(
              HostName(Bytes(0x80, 0xBF) + ".bin")}),
     CaseName);
 
+// A romweld.ini in UTF-8, as Windows Notepad saves it: its names are
+// UTF-8 on every system (Linux opens the bytes, Windows decodes them), so
+// the host sees the same names. The whole file decides: valid UTF-8 that
+// holds a character beyond ASCII, or a byte order mark.
+const std::string kChip = Cp866("чип.bin");  // valid UTF-8 by chance: E7 A8 AF
+
+INSTANTIATE_TEST_SUITE_P(
+    Utf8Names, RomweldNames,
+    testing::Values(
+        Case{"Utf8OutputAndBlock", "OUTNAME:\nобраз.bin\nAT 0000h\nблок.bin\n", "", 0, Image({{0, kBoot}}),
+             {{"блок.bin", kBoot}}, Names::kAny, "образ.bin"},
+        Case{"MissingUtf8Block", kHeader + "AT 0000h\nблок.bin\nAT 0100h\nнет.bin\n", CannotOpen("нет.bin"), 4,
+             Image({{0, kBoot}}), {{"блок.bin", kBoot}}},
+        Case{"Utf8WithMark", kBom + "OUTNAME:\nобраз.bin\n", "", 0, Image(), {}, Names::kAny, "образ.bin"},
+        // Code page 866 names that happen to be valid UTF-8 are read as UTF-8
+        // when nothing else in the file says otherwise...
+        Case{"Cp866ThatIsValidUtf8", "OUTNAME:\n" + kChip + "\n", "", 0, Image(), {}, Names::kAny, kChip},
+        // ...and one Russian comment line makes the file plainly code page 866.
+        Case{"Cp866CommentDecides", Cp866("; прошивка для стенда\n") + "OUTNAME:\n" + kChip + "\n", "", 0, Image(), {},
+             Names::kAny, HostName(kChip)}),
+    CaseName);
+
 // A Cyrillic hard link to the configuration is found out as such, however
 // the locale would have read its name.
 TEST(RomweldNames, Cp866LinkToTheConfigurationIsNotTheOutput) {
@@ -297,8 +332,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Hidden area ------------------------------------------------------------------
 
-const std::string kHideByte10 = "HideAreaBegin:\n0010h\nHideAreaEnd:\n0010h\n";
-
 INSTANTIATE_TEST_SUITE_P(
     HiddenArea, RomweldCase,
     testing::Values(
@@ -326,6 +359,98 @@ INSTANTIATE_TEST_SUITE_P(
              IniLineError("ABxdh"), 4, std::nullopt},
         Case{"KeywordIsLastLine", kHeader + "HideAreaBegin:\n0000h\nHideAreaEnd:\n", IniLineError(""), 4,
              std::nullopt}),
+    CaseName);
+
+// --- What today's editors and shells write -------------------------------------
+
+// romweld.ini as Notepad's "Unicode" and PowerShell 5 write it: UTF-16 with
+// its byte order mark, here from UTF-8 text by iconv.
+std::string Utf16(const std::string& utf8, bool little_endian) {
+  const std::string units = tooltest::Iconv(utf8, "UTF-8", little_endian ? "UTF-16LE" : "UTF-16BE");
+  std::string marked = little_endian ? "\xff\xfe" : "\xfe\xff";
+  marked += units;
+  return marked;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MarkedText, RomweldCase,
+    testing::Values(
+        // A UTF-8 byte order mark at the very start is no part of the first line.
+        Case{"BomBeforeAtLine", kBom + "AT 0000h\nboot.bin\n" + kHeader, "", 0, Image({{0, kBoot}})},
+        Case{"BomBeforeHiddenArea", kBom + kHideByte10 + kHeader + "AT 0000h\nmain.bin\n", "", 0,
+             Image({{0, WithFfAt(kMain, 0x10, 0x10)}})},
+        Case{"BomBeforeOutname", kBom + kHeader + "AT 0000h\nboot.bin\n", "", 0, Image({{0, kBoot}})},
+        Case{"BomAloneIsAnEmptyFile", kBom, "", 1, std::nullopt},
+        // Anywhere else it is text: this line is no entry.
+        Case{"BomOnALaterLineIsText", kHeader + kBom + "AT 0000h\nboot.bin\n", "", 0, Image()},
+        Case{"BomTwiceKeepsTheSecond", kBom + kBom + "AT 0000h\nboot.bin\n" + kHeader, "", 0, Image()},
+        // UTF-16, as PowerShell 5 writes it: CR LF line ends, read as text.
+        Case{"Utf16LittleEndian", Utf16("OUTNAME:\r\nout.bin\r\n" + kHideByte10 + "AT 0000h\r\nmain.bin\r\n", true), "",
+             0, Image({{0, WithFfAt(kMain, 0x10, 0x10)}})},
+        Case{"Utf16BigEndian", Utf16(kHeader + "AT 0100h\nboot.bin\n", false), "", 0, Image({{0x100, kBoot}})},
+        // A 0x1A character ends the file; names and messages are UTF-8.
+        Case{"Utf16CtrlZEndsTheFile", Utf16(kHeader + "ADDR 1000h\nAT 0000h\nboot.bin\n\x1a" "ADDR 2000h\n", true),
+             IniLineError("ADDR 1000h\n"), 0, Image({{0, kBoot}})},
+        Case{"Utf16NamesAreUtf8", Utf16(kHeader + "AT 0000h\nнет.bin\n", true), CannotOpen("нет.bin"), 4, Image()},
+        // Pieces of 127 bytes count the UTF-8 bytes: this one ends inside a letter.
+        Case{"Utf16PiecesCountUtf8Bytes", Utf16(kHeader + "AB" + Repeat("Ж", 100) + "\n", true),
+             IniLineError(("AB" + Repeat("Ж", 100)).substr(0, 127)), 0, Image()},
+        // An unpaired surrogate is U+FFFD; FF FE later in the file is text.
+        Case{"Utf16UnpairedSurrogate", Utf16(kHeader + "AT 0000h\n", true) + "\x00\xd8" "a\x00\n\x00"s, 
+             CannotOpen("\xef\xbf\xbd" "a"), 4, Image()},
+        Case{"Utf16MarkLaterIsText", kHeader + "\xff\xfe" "AT 0000h\nboot.bin\n", "", 0, Image()}),
+    CaseName);
+
+// --- Long names ------------------------------------------------------------------
+
+// A name is a whole line: one that goes on past its first piece of 127
+// characters is not cut down to that piece and used; it is refused like a
+// name that cannot be opened, and the rest of its line is part of it.
+const std::string kName127(127, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    LongNames, RomweldCase,
+    testing::Values(
+        Case{"OutputNameOf128IsRefused", "OUTNAME:\n" + std::string(128, 'o') + "\n", CannotOpen(std::string(127, 'o')),
+             2, std::nullopt, {}, Names::kAny, std::string(127, 'o')},
+        Case{"OutputNameOf127IsWhole", "OUTNAME:\n" + std::string(127, 'o') + "\n", "", 0, Image(), {}, Names::kAny,
+             std::string(127, 'o')},
+        Case{"BlockNameOf128IsRefused", kHeader + "AT 0000h\n" + kName127 + "n\n", CannotOpen(kName127), 4, Image(),
+             {{kName127, kBoot}}},
+        Case{"BlockNameOf127IsWhole", kHeader + "AT 0000h\n" + kName127 + "\nAT 0100h\nmain.bin\n", "", 0,
+             Image({{0, kBoot}, {0x100, kMain}}), {{kName127, kBoot}, {"main.bin", kMain}}},
+        Case{"BlockNameOf127AtTheEnd", kHeader + "AT 0000h\n" + kName127, "", 0, Image({{0, kBoot}}),
+             {{kName127, kBoot}}},
+        // The rest of a cut name is no entry of its own.
+        Case{"RestOfACutNameIsNoEntry", "OUTNAME:\nmain.bin\nAT 0000h\n" + kName127 + "AT 1000h\nmain.bin\n",
+             CannotOpen(kName127), 4, Image(), {{"main.bin", kMain}}, Names::kAny, "main.bin"},
+        // Other long lines still come in pieces.
+        Case{"LongCommentInPieces", kHeader + ";" + std::string(126, 'c') + "AT 0000h\nboot.bin\n", "", 0,
+             Image({{0, kBoot}})}),
+    CaseName);
+
+// --- Keywords written almost right -------------------------------------------------
+
+// Reported by the block pass as a malformed line, once; still no keyword, so
+// the image and the status stay as they always were.
+INSTANTIATE_TEST_SUITE_P(
+    NearMissKeywords, RomweldCase,
+    testing::Values(
+        // cmd's `echo HideAreaBegin: >> romweld.ini` leaves a blank.
+        Case{"BlankAfterHideAreaBegin", kHeader + "HideAreaBegin: \n0010h\nHideAreaEnd:\n0010h\nAT 0000h\nmain.bin\n",
+             IniLineError("HideAreaBegin: \n"), 0, Image({{0, kMain}})},
+        Case{"TabsAfterHideAreaEnd", kHeader + "HideAreaBegin:\n0010h\nHideAreaEnd:\t\t\r\n0010h\nAT 0000h\nmain.bin\n",
+             IniLineError("HideAreaEnd:\t\t\n"), 0, Image({{0, kMain}})},
+        Case{"OtherCase", kHeader + "outname:\nx.bin\nHIDEAREAEND:\n", IniLineError("outname:\n") +
+             IniLineError("HIDEAREAEND:\n"), 0, Image()},
+        Case{"BlankAndCaseAtTheEnd", kHeader + "hideareabegin: ", IniLineError("hideareabegin: "), 0, Image()},
+        // A run that stops before the block pass stays silent.
+        Case{"OnlyANearMissOutname", "OUTNAME: \nout.bin\n", "", 1, std::nullopt},
+        // Not near misses: the keyword itself, one without a newline at the
+        // end, a blank before it, other text after it.
+        Case{"ExactKeywordsAreSilent", kHeader + kHideByte10 + "AT 0000h\nmain.bin\nHideAreaEnd:", "", 0,
+             Image({{0, WithFfAt(kMain, 0x10, 0x10)}})},
+        Case{"OtherLinesAreSilent", kHeader + " OUTNAME:\nOUTNAME:x\nHideAreaBegin::\n", "", 0, Image()}),
     CaseName);
 
 // --- Configuration and files that cannot be used ------------------------------------
@@ -369,6 +494,70 @@ TEST(Romweld, OutputMustNotBeTheConfiguration) {
   }
 }
 
+// Creating the image would destroy a block file before the block pass
+// reads it: the output is checked against the file of every block entry,
+// whatever its address, by file identity.
+struct OutputCase {
+  const char* name;
+  std::string output;
+  std::string entries;
+  Names names = Names::kAny;
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+
+class RomweldOutputIsABlock : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(RomweldOutputIsABlock, RefusedAndEveryFileKept) {
+  const OutputCase& c = GetParam();
+  if (c.names == Names::kWindows && !tooltest::WindowsBuild()) GTEST_SKIP() << "Windows file names only";
+  ScratchDir dir;
+  const std::string ini = "OUTNAME:\n" + c.output + "\n" + c.entries;
+  dir.Write("romweld.ini", ini);
+  dir.Write("boot.bin", kBoot);
+  dir.Write("main.bin", kMain);
+  std::filesystem::create_hard_link(dir / "main.bin", dir / "link.bin");
+  std::filesystem::create_symlink("main.bin", dir / "sym.bin");
+  const RunResult run = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(run.out, CannotOpen(c.output));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(dir.Read("main.bin"), kMain);
+  EXPECT_EQ(dir.Read("boot.bin"), kBoot);
+  EXPECT_EQ(dir.Read("romweld.ini"), ini);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 5u) << "a file was created";
+}
+
+const std::string kTwoBlocks = "AT 0000h\nboot.bin\nAT 4000h\nmain.bin\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Identity, RomweldOutputIsABlock,
+    testing::Values(OutputCase{"SameName", "main.bin", kTwoBlocks},
+                    OutputCase{"DotSlash", "./main.bin", kTwoBlocks},
+                    OutputCase{"HardLink", "link.bin", kTwoBlocks},
+                    OutputCase{"SymbolicLink", "sym.bin", kTwoBlocks},
+                    OutputCase{"BlockNamedByALink", "main.bin", "AT 0000h\nsym.bin\n"},
+                    // Every entry counts, even one the block pass would never reach.
+                    OutputCase{"EntryPastAnAddressError", "main.bin", "AT 4000h\nboot.bin\nAT 0000h\nmain.bin\n"},
+                    OutputCase{"EntryPastAMissingBlock", "main.bin", "AT 0000h\nnone.bin\nAT 1000h\nmain.bin\n"},
+                    OutputCase{"OtherCaseOnWindows", "MAIN.Bin", kTwoBlocks, Names::kWindows}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Where the output is no block's file, it is written as before.
+INSTANTIATE_TEST_SUITE_P(
+    OutputBesideBlocks, RomweldCase,
+    testing::Values(
+        // A name that only a comment or a value line mentions is no entry.
+        Case{"NamedInACommentOnly", "OUTNAME:\nmain.bin\n; main.bin\nAT 0000h\nboot.bin\nOUTNAME:\nmain.bin\n", "", 0,
+             Image({{0, kBoot}}), {{"boot.bin", kBoot}, {"main.bin", kMain}}, Names::kAny, "main.bin"},
+        // A block named like an output that does not exist yet is the image itself.
+        Case{"OutputNotThereYet", "OUTNAME:\nnew.bin\nAT 0000h\nboot.bin\nAT 0100h\nnew.bin\n", CannotOpen("new.bin"), 4,
+             Image({{0, kBoot}}), {{"boot.bin", kBoot}}, Names::kAny, "new.bin"},
+        Case{"OtherCaseOnPosix", "OUTNAME:\nMAIN.BIN\n" + kTwoBlocks, "", 0, Image({{0, kBoot}, {0x4000, kMain}}),
+             {{"boot.bin", kBoot}, {"main.bin", kMain}}, Names::kPosix, "MAIN.BIN"}),
+    CaseName);
+
 TEST(Romweld, ArgumentsAreIgnored) {
   ScratchDir dir;
   dir.Write("romweld.ini", kHeader + "AT 0000h\nboot.bin\n");
@@ -399,7 +588,9 @@ TEST(Romweld, ReadErrorsAreReported) {
   EXPECT_EQ(ini.status, 1);
 }
 
+// /dev/full fails every write; a Windows build refuses it as a device.
 TEST(Romweld, WriteFailuresAreReported) {
+  if (tooltest::WindowsBuild()) GTEST_SKIP() << "a device is refused as the output on Windows (DevicesAreRefused)";
   ScratchDir dir;
   dir.Write("romweld.ini", "OUTNAME:\n/dev/full\n");
   const RunResult fill = RunRomweld({.cwd = dir.path()});
@@ -412,6 +603,25 @@ TEST(Romweld, WriteFailuresAreReported) {
   dir.Write("romweld.ini", "OUTNAME:\n/dev/full\nAT 0000h\nbig.bin\n");
   const RunResult copy = RunRomweld({.cwd = dir.path()});
   EXPECT_EQ(copy.out, ConsoleText(CannotWrite("/dev/full") + CannotWrite("/dev/full")));
+  EXPECT_EQ(copy.status, 4);
+}
+
+// A disk that fills up, on every build: 8 KiB hold an eighth of the image.
+TEST(Romweld, FullDiskIsReported) {
+  ScratchDir dir;
+  const tooltest::TinyFileSystem disk(dir / "disk", 8 * 1024);
+  if (disk.unavailable()) GTEST_SKIP() << *disk.unavailable();
+  const std::string image = (dir / "disk" / "out.bin").string();
+  dir.Write("romweld.ini", "OUTNAME:\n" + image + "\n");
+  const RunResult fill = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(fill.out, ConsoleText(CannotWrite(image)));
+  EXPECT_EQ(fill.status, 4);
+
+  // The copy fails at 8 KiB, and the final fill again.
+  dir.Write("big.bin", Pattern(20000, 1));
+  dir.Write("romweld.ini", "OUTNAME:\n" + image + "\nAT 0000h\nbig.bin\n");
+  const RunResult copy = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(copy.out, ConsoleText(CannotWrite(image) + CannotWrite(image)));
   EXPECT_EQ(copy.status, 4);
 }
 
@@ -550,12 +760,6 @@ std::string Garbage(std::size_t size) {
   return bytes;
 }
 
-std::string Repeat(const std::string& piece, std::size_t times) {
-  std::string text;
-  for (std::size_t i = 0; i < times; ++i) text += piece;
-  return text;
-}
-
 // 4096 entries of 16 bytes each, every block file opened and closed in turn.
 std::string ManyEntries() {
   std::string ini = kHeader;
@@ -567,8 +771,6 @@ std::string ManyEntries() {
   return ini;
 }
 
-using namespace std::string_literals;  // "..."s keeps NUL bytes
-const std::string kName127(127, 'n');
 
 INSTANTIATE_TEST_SUITE_P(
     Hostile, RomweldHostile,
@@ -595,12 +797,11 @@ INSTANTIATE_TEST_SUITE_P(
              Image({{0, kBoot}})},
         Case{"HighByteInHiddenArea", kHeader + "HideAreaBegin:\n\xc0" "000h\nHideAreaEnd:\n0010h\n",
              IniLineError("\xc0" "000h"), 4, std::nullopt},
-        // A 300-character line is three lines of 127, 127 and 46 characters.
-        Case{"BlockNameOf300", kHeader + "AT 0000h\n" + kName127 + std::string(173, 'A') + "\n",
-             IniLineError(std::string(127, 'A')) + IniLineError(std::string(46, 'A') + "\n"), 0,
-             Image({{0, kBoot}}), {{kName127, kBoot}}},
-        Case{"OutputNameOf300", "OUTNAME:\n" + std::string(300, 'o') + "\n", "", 0, Image(), {}, Names::kAny,
-             std::string(127, 'o')}),
+        // A name of 300 characters is refused whole, as the first piece shows it.
+        Case{"BlockNameOf300", kHeader + "AT 0000h\n" + kName127 + std::string(173, 'A') + "\n", CannotOpen(kName127), 4,
+             Image(), {{kName127, kBoot}}},
+        Case{"OutputNameOf300", "OUTNAME:\n" + std::string(300, 'o') + "\n", CannotOpen(std::string(127, 'o')), 2,
+             std::nullopt, {}, Names::kAny, std::string(127, 'o')}),
     CaseName);
 
 // Names with "../" and absolute names are opened as written.
@@ -679,5 +880,35 @@ TEST(RomweldHostilePaths, FifoOutputIsWritten) {
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(received == Image({{0, kBoot}})) << received.size() << " bytes received";
 }
+
+// --- Devices ---------------------------------------------------------------------
+
+// On Windows a device name, with any extension, opens a device: a serial
+// port or the keyboard would wait, NUL would swallow the image. Each is
+// refused like a file that cannot be opened.
+INSTANTIATE_TEST_SUITE_P(
+    Devices, RomweldHostile,
+    testing::Values(
+        Case{"AuxAsBlock", kHeader + "AT 0000h\nboot.bin\nAT 0100h\nAUX\n", CannotOpen("AUX"), 4, Image({{0, kBoot}}),
+             {{"boot.bin", kBoot}}, Names::kWindows},
+        Case{"Com1AsBlock", kHeader + "AT 0100h\nCOM1\n", CannotOpen("COM1"), 4, Image(), {}, Names::kWindows},
+        Case{"AuxWithExtensionAsBlock", kHeader + "AT 0000h\naux.bin\n", CannotOpen("aux.bin"), 4, Image(), {},
+             Names::kWindows},
+        Case{"Com1WithExtensionAsBlock", kHeader + "AT 0000h\ncom1.bin\n", CannotOpen("com1.bin"), 4, Image(), {},
+             Names::kWindows},
+        Case{"ConAsBlock", kHeader + "AT 0000h\nCON\n", CannotOpen("CON"), 4, Image(), {}, Names::kWindows},
+        Case{"NulAsBlock", kHeader + "AT 0000h\nnul.bin\n", CannotOpen("nul.bin"), 4, Image(), {}, Names::kWindows},
+        Case{"PrnAsBlock", kHeader + "AT 0000h\nPrn\n", CannotOpen("Prn"), 4, Image(), {}, Names::kWindows},
+        Case{"AuxAsOutput", "OUTNAME:\naux.bin\nAT 0000h\nboot.bin\n", CannotOpen("aux.bin"), 2, std::nullopt, {},
+             Names::kWindows, "aux.bin"},
+        Case{"NulAsOutput", "OUTNAME:\nNUL\n", CannotOpen("NUL"), 2, std::nullopt, {}, Names::kWindows, "NUL"},
+        Case{"NulWithExtensionAsOutput", "OUTNAME:\nnul.bin\n", CannotOpen("nul.bin"), 2, std::nullopt, {},
+             Names::kWindows, "nul.bin"},
+        Case{"DevFullAsOutput", "OUTNAME:\n/dev/full\n", CannotOpen("/dev/full"), 2, std::nullopt, {}, Names::kWindows,
+             "full"},
+        // Elsewhere a device is read like a file, as FIFOs are.
+        Case{"DevNullAsBlockOnPosix", kHeader + "AT 0000h\n/dev/null\nAT 0010h\nboot.bin\n", "", 0,
+             Image({{0x10, kBoot}}), {{"boot.bin", kBoot}}, Names::kPosix}),
+    CaseName);
 
 }  // namespace

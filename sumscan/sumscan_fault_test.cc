@@ -4,7 +4,6 @@
 // word over part of the file.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -34,13 +33,7 @@ TEST_P(SumscanFaults, EveryCallFailedInTurn) {
                                .result_file = "",
                                .first_own_path = "input.bin",
                                .failure_statuses = {2, 3}};
-  std::vector<std::string> errnos = {"EIO"};
-  if (syscall == "openat") errnos = {"EACCES", "EMFILE"};
-  if (syscall == "write") errnos = {"EIO", "ENOSPC"};
-  const tooltest::FaultTally tally = tooltest::InjectEach(job, syscall, errnos);
-  std::cout << "sumscan 3MiB " << syscall << ": " << tally.calls << " calls, " << tally.injected
-            << " faults: " << tally.identical << " identical, " << tally.reported << " reported failures, "
-            << tally.loader << " refused by the loader\n";
+  const tooltest::FaultTally tally = tooltest::InjectEachAndTally(job, "sumscan 3MiB", syscall);
   EXPECT_GT(tally.calls, 0);
   for (const std::string& violation : tally.violations) ADD_FAILURE() << violation;
 }

@@ -122,6 +122,26 @@ TEST(Sumscan, UnopenableInputsAreReported) {
   }
 }
 
+// A device name, with any extension, opens a device on Windows: AUX or COM1
+// would wait for a serial line, CON for the keyboard, NUL give nothing. They
+// are refused like files that cannot be opened. Elsewhere a device is read
+// like any file.
+TEST(Sumscan, DevicesAreRefusedOnWindows) {
+  const std::vector<std::string> bounded = {"timeout", "--signal=KILL", "60"};
+  if (!tooltest::WindowsBuild()) {
+    const RunResult run = RunSumscan({"/dev/null"}, {.cwd = {}, .prefix = bounded});
+    EXPECT_EQ(run.out, "CRC = 0000");
+    EXPECT_EQ(run.status, 0);
+    return;
+  }
+  for (const std::string name : {"AUX", "com1.bin", "CON", "nul.bin", "/dev/zero"}) {
+    SCOPED_TRACE(name);
+    const RunResult run = RunSumscan({name}, {.cwd = {}, .prefix = bounded});
+    EXPECT_EQ(run.out, CannotOpen(name));
+    EXPECT_EQ(run.status, 2);
+  }
+}
+
 TEST(Sumscan, LongNamesAreUsedWhole) {
   ScratchDir dir;
   const std::string file_name(200, 'n');

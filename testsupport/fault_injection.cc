@@ -1,7 +1,9 @@
 #include "testsupport/fault_injection.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "testsupport/sanitized.h"
@@ -13,6 +15,7 @@ namespace {
 struct Result {
   RunResult run;
   std::optional<std::string> file;
+  std::optional<std::string> kept;  // the kept file as the run left it
   bool operator==(const Result& other) const {
     return run.out == other.run.out && run.status == other.run.status && file == other.file;
   }
@@ -27,6 +30,7 @@ Result RunJob(const FaultJob& job, const std::vector<std::string>& strace_args) 
   Result result;
   result.run = RunTool(job.exe_variable, job.default_exe, job.args, {.cwd = dir.path(), .prefix = prefix});
   if (!job.result_file.empty() && dir.Exists(job.result_file)) result.file = dir.Read(job.result_file);
+  if (!job.kept_file.empty() && dir.Exists(job.kept_file)) result.kept = dir.Read(job.kept_file);
   return result;
 }
 
@@ -68,7 +72,10 @@ FaultTally InjectEach(const FaultJob& job, const std::string& syscall, const std
       const Result got = RunJob(job, {"-o", "/dev/null", "-e", "trace=" + syscall, "-e", "inject=" + fault});
       ++tally.injected;
       const auto& statuses = job.failure_statuses;
-      if (got == expected) {
+      if (got.kept != expected.kept) {
+        tally.violations.push_back(fault + ": " + job.kept_file + " was changed (status " +
+                                   std::to_string(got.run.status) + ")");
+      } else if (got == expected) {
         ++tally.identical;
       } else if (std::find(statuses.begin(), statuses.end(), got.run.status) != statuses.end()) {
         ++tally.reported;
@@ -82,6 +89,25 @@ FaultTally InjectEach(const FaultJob& job, const std::string& syscall, const std
         tally.violations.push_back(what.str());
       }
     }
+  }
+  return tally;
+}
+
+std::vector<std::string> ErrnosFor(const std::string& syscall) {
+  if (syscall == "openat") return {"EACCES", "EMFILE"};
+  if (syscall == "write") return {"EIO", "ENOSPC"};
+  return {"EIO"};
+}
+
+FaultTally InjectEachAndTally(const FaultJob& job, const std::string& label, const std::string& syscall) {
+  const FaultTally tally = InjectEach(job, syscall, ErrnosFor(syscall));
+  std::ostringstream line;
+  line << label << " " << syscall << ": " << tally.calls << " calls, " << tally.injected << " faults: "
+       << tally.identical << " identical, " << tally.reported << " reported failures, " << tally.loader
+       << " refused by the loader\n";
+  std::cout << line.str();
+  if (const char* file = std::getenv("FAULT_TALLY_FILE"); file != nullptr && *file != '\0') {
+    std::ofstream(file, std::ios::app) << line.str();
   }
   return tally;
 }

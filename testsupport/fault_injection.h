@@ -19,6 +19,7 @@ struct FaultJob {
   std::vector<std::string> args;
   std::function<void(const ScratchDir&)> setup;  // the job's files
   std::string result_file;         // compared with stdout and status; empty: none
+  std::string kept_file = "";      // must stay as it was in every run, whatever the status; empty: none
   std::string first_own_path;      // the first file the tool itself opens
   std::vector<int> failure_statuses;  // documented statuses of a reported failure
 };
@@ -38,5 +39,14 @@ std::optional<std::string> FaultInjectionUnavailable();
 
 // Fails each `syscall` call of the job in turn with each of `errnos`.
 FaultTally InjectEach(const FaultJob& job, const std::string& syscall, const std::vector<std::string>& errnos);
+
+// The errors each kind of call is failed with: a refused or exhausted
+// open, a read or close that fails, a write that fails or finds no room.
+std::vector<std::string> ErrnosFor(const std::string& syscall);
+
+// InjectEach with ErrnosFor(syscall), its tally printed as one line named
+// `label` and, when FAULT_TALLY_FILE names a file, added to that file (CI
+// shows the tallies of a whole run from it).
+FaultTally InjectEachAndTally(const FaultJob& job, const std::string& label, const std::string& syscall);
 
 }  // namespace tooltest

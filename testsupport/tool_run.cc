@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <locale.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -179,6 +181,23 @@ std::optional<std::string> TestLocalesUnavailable() {
     freelocale(handle);
   }
   return std::nullopt;
+}
+
+TinyFileSystem::TinyFileSystem(const fs::path& dir, std::size_t bytes) : dir_(dir) {
+  std::error_code error;
+  fs::create_directory(dir_, error);
+  const std::string options = "size=" + std::to_string(bytes);
+  if (error) {
+    unavailable_ = "cannot create " + dir_.string();
+  } else if (geteuid() != 0) {
+    unavailable_ = "mounting a file system needs root";
+  } else if (mount("tooltest", dir_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+    unavailable_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+  }
+}
+
+TinyFileSystem::~TinyFileSystem() {
+  if (!unavailable_) umount2(dir_.c_str(), MNT_DETACH);
 }
 
 std::optional<std::vector<std::string>> UnprivilegedPrefix() {

@@ -83,6 +83,24 @@ std::vector<std::string> LocaleEnvironment(const char* locale);
 // Linux build ignore the locale, so their cases always run.
 std::optional<std::string> TestLocalesUnavailable();
 
+// A file system of `bytes` mounted (tmpfs) at `dir`, created for it, and
+// unmounted when the object goes: a disk that fills up, for write failures
+// that a Windows build meets too (it refuses devices such as /dev/full).
+// Mounting needs root; unavailable() tells why it could not be done.
+class TinyFileSystem {
+ public:
+  TinyFileSystem(const std::filesystem::path& dir, std::size_t bytes);
+  ~TinyFileSystem();
+  TinyFileSystem(const TinyFileSystem&) = delete;
+  TinyFileSystem& operator=(const TinyFileSystem&) = delete;
+
+  const std::optional<std::string>& unavailable() const { return unavailable_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::optional<std::string> unavailable_;
+};
+
 // The command prefix that runs a program as the unprivileged user 65534,
 // empty when the tests already run without root; nullopt when neither is
 // possible (root without setpriv, or under a launcher).

@@ -9,6 +9,7 @@
 
 #include "common/cp866.h"
 #include "common/text.h"
+#include "common/utf8.h"
 
 using SysChar = wchar_t;
 using SysHandle = void*;  // a HANDLE
@@ -19,12 +20,18 @@ inline constexpr char kSysNewline[] = "\r\n";
 // take for a file.
 inline constexpr std::size_t kFileBufferSize = 4096;
 
-// A name for the system: a line of romweld.ini decoded into UTF-16 here
-// (every line is shorter than the buffer), or an argument as the console
-// gave it.
+// A name for the system: a line of romweld.ini decoded into UTF-16 here, in
+// the file's encoding (every line is shorter than the buffer), or an
+// argument as the console gave it.
 class SysName {
  public:
-  explicit SysName(const IniText& text) : name_(own_) { cp866::ToUtf16(text.bytes, own_); }
+  explicit SysName(const IniText& text) : name_(own_) {
+    if (text.encoding == IniEncoding::kUtf8) {
+      utf8::ToUtf16(text.bytes, own_);
+    } else {
+      cp866::ToUtf16(text.bytes, own_);
+    }
+  }
   explicit SysName(const SysChar* given) : name_(given) {}
   SysName(const SysName&) = delete;
   SysName& operator=(const SysName&) = delete;

@@ -11,8 +11,18 @@ namespace {
 // the file meanwhile, but not delete it.
 constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
+// Only files on a disk are opened for data. A device name (CON, AUX, NUL,
+// PRN, COMn, LPTn, with any extension) opens a device, which would wait for
+// a keyboard or a serial line, or swallow the image; it is refused like a
+// name that cannot be opened.
 HANDLE Open(const SysName& name, DWORD access, DWORD disposition) {
-  return CreateFileW(name.c_str(), access, kShareReadWrite, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileW(name.c_str(), access, kShareReadWrite, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
 }
 
 // Opened for no access at all: only the file's identity is read. Folders
