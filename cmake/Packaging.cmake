@@ -59,7 +59,7 @@ if(WIN32)
     add_custom_command(OUTPUT ${DOC_DIR}/${name}.txt
       COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF_PROGRAM} -DPAGE=${PROJECT_SOURCE_DIR}/${page}
               -DOUT=${DOC_DIR}/${name}.txt -P ${PROJECT_SOURCE_DIR}/cmake/RenderManPage.cmake
-      DEPENDS ${page} cmake/RenderManPage.cmake
+      DEPENDS ${page} cmake/RenderManPage.cmake cmake/RunGroff.cmake
       COMMENT "Rendering ${page} as text"
       VERBATIM)
     list(APPEND docs ${DOC_DIR}/${name}.txt)
