@@ -10,11 +10,13 @@
 #   windows           romweld-<version>-win64.zip: the folder
 #                     romweld-<version>-win64/ with romweld.exe, sumscan.exe,
 #                     LICENSE.txt and the man pages as text, romweld.txt and
-#                     sumscan.txt (Windows has no man)
+#                     sumscan.txt (Windows has no man); every text file
+#                     starts with a UTF-8 byte order mark
 #
 # The install tree of a static or Windows build is the package's folder.
 # Packages are reproducible: fixed times (cmake/CPackProjectConfig.cmake.in),
-# and fixed modes and order (cmake/ReproduciblePackages.cmake).
+# and fixed modes and order (cmake/ReproduciblePackages.cmake). Their
+# contents are checked by the tests of cmake/PackageTests.cmake.
 #
 # Expects MAN_PAGES (source-relative paths) and the targets romweld, sumscan.
 
@@ -64,7 +66,12 @@ if(WIN32)
       VERBATIM)
     list(APPEND docs ${DOC_DIR}/${name}.txt)
   endforeach()
-  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${DOC_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  # CR LF and a byte order mark, as the rendered pages have them (CMake
+  # 3.25's NEWLINE_STYLE converts only the end of CONTENT).
+  string(ASCII 239 187 191 byte_order_mark)
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+  string(REPLACE "\n" "\r\n" licence "${licence}")
+  file(CONFIGURE OUTPUT ${DOC_DIR}/LICENSE.txt CONTENT "@byte_order_mark@@licence@" @ONLY)
 
   install(TARGETS romweld sumscan RUNTIME DESTINATION .)
   install(FILES ${docs} ${DOC_DIR}/LICENSE.txt DESTINATION .)
@@ -113,12 +120,6 @@ else()
   endif()
 endif()
 add_custom_target(docs ALL DEPENDS ${docs})
-if(BUILD_TESTING AND NOT WIN32)
-  add_test(NAME changelog
-    COMMAND ${CMAKE_COMMAND} -DGZIP=${GZIP_PROGRAM} -DWORK_DIR=${PROJECT_BINARY_DIR}/changelog-test
-            -P ${PROJECT_SOURCE_DIR}/cmake/ChangelogTest.cmake)
-  set_tests_properties(changelog PROPERTIES LABELS packaging)
-endif()
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -136,3 +137,7 @@ endif()
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ReproduciblePackages.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ReproduciblePackages.cmake)
 include(CPack)
+
+if(BUILD_TESTING)
+  include(${PROJECT_SOURCE_DIR}/cmake/PackageTests.cmake)
+endif()
