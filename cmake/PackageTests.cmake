@@ -7,7 +7,8 @@
 #   packaging.zip      the .zip of WINDOWS_BUILD_DIR, and its text files
 #   packaging.tarball  the .tar.gz of STATIC_BUILD_DIR, and its tools run
 #   changelog          the Debian changelog made from CHANGELOG.md
-# Each man page that a listing holds must be its source.
+# Each man page that a listing holds must be its source, in its language's
+# folder.
 # A cross build runs its tests under the emulator and packages nothing here.
 if(WIN32 OR CMAKE_CROSSCOMPILING)
   return()
@@ -18,7 +19,8 @@ add_test(NAME changelog
           -P ${PROJECT_SOURCE_DIR}/cmake/ChangelogTest.cmake)
 set_tests_properties(changelog PROPERTIES LABELS packaging)
 
-set(man_pages share/man/man1/romweld.1.gz share/man/man1/sumscan.1.gz)
+set(man_pages share/man/man1/romweld.1.gz share/man/man1/sumscan.1.gz
+              share/man/ru/man1/romweld.1.gz share/man/ru/man1/sumscan.1.gz)
 
 # package_test(<kind> <build tree> <expected path>... [OPTIONS -D...])
 function(package_test kind tree)
@@ -40,7 +42,7 @@ find_program(DPKG_SHLIBDEPS_PROGRAM dpkg-shlibdeps)
 if(DPKG_DEB_PROGRAM AND DPKG_SHLIBDEPS_PROGRAM)
   execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE)
   set(folders ./usr/ ./usr/bin/ ./usr/share/ ./usr/share/doc/ ./usr/share/doc/romweld/
-              ./usr/share/man/ ./usr/share/man/man1/)
+              ./usr/share/man/ ./usr/share/man/man1/ ./usr/share/man/ru/ ./usr/share/man/ru/man1/)
   list(TRANSFORM man_pages PREPEND ./usr/ OUTPUT_VARIABLE deb_man_pages)
   package_test(deb ${PROJECT_BINARY_DIR}
     ${folders} ./usr/bin/romweld ./usr/bin/sumscan ./usr/share/doc/romweld/changelog.gz
@@ -54,7 +56,8 @@ if(WINDOWS_BUILD_DIR)
   find_program(ICONV_PROGRAM iconv REQUIRED)
   set(top romweld-${PROJECT_VERSION}-win64)
   package_test(zip ${WINDOWS_BUILD_DIR}
-    ${top}/LICENSE.txt ${top}/romweld.exe ${top}/romweld.txt ${top}/sumscan.exe ${top}/sumscan.txt
+    ${top}/LICENSE.txt ${top}/romweld.exe ${top}/romweld.txt ${top}/romweld.ru.txt
+    ${top}/sumscan.exe ${top}/sumscan.txt ${top}/sumscan.ru.txt
     OPTIONS -DPACKAGE=${top}.zip -DICONV=${ICONV_PROGRAM})
 endif()
 
