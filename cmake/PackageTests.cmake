@@ -65,7 +65,7 @@ if(STATIC_BUILD_DIR)
   string(TOLOWER "romweld-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" top)
   list(TRANSFORM man_pages PREPEND ${top}/ OUTPUT_VARIABLE tarball_man_pages)
   package_test(tarball ${STATIC_BUILD_DIR}
-    ${top}/LICENSE ${top}/README.md ${top}/bin/romweld ${top}/bin/sumscan
+    ${top}/LICENSE ${top}/README.md ${top}/README.ru.md ${top}/bin/romweld ${top}/bin/sumscan
     ${tarball_man_pages}
     OPTIONS -DPACKAGE=${top}.tar.gz -DEXAMPLE_DIR=${PROJECT_SOURCE_DIR}/examples "-DEXAMPLE_OUTPUT=CRC = B997")
 endif()

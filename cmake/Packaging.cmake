@@ -7,7 +7,7 @@
 #                     share/doc/romweld/copyright and changelog.gz
 #   linux-static      romweld-<version>-linux-<cpu>.tar.gz: the folder
 #                     romweld-<version>-linux-<cpu>/ with bin/ and the man
-#                     pages as above, README.md and LICENSE
+#                     pages as above, README.md, README.ru.md and LICENSE
 #   windows           romweld-<version>-win64.zip: the folder
 #                     romweld-<version>-win64/ with romweld.exe, sumscan.exe,
 #                     LICENSE.txt and the man pages as text, romweld.txt,
@@ -107,7 +107,7 @@ else()
     install(FILES ${compressed} DESTINATION ${destination})
   endforeach()
   if(STATIC_LINK)
-    install(FILES README.md LICENSE DESTINATION .)
+    install(FILES README.md README.ru.md LICENSE DESTINATION .)
   else()
     # A machine-readable copyright file (DEP-5) holding LICENSE, and the
     # changelog in Debian's format.
