@@ -1,13 +1,17 @@
-# cmake -DGROFF=<groff> -DPAGE=<page.1> -P CheckManPage.cmake
+# cmake -DGROFF=<groff> -DPAGE=<page.1> [-DUTF8_SOURCE=ON] -P CheckManPage.cmake
 # Fails when groff reports anything while formatting the man page, with all
-# warnings on, for the default (PostScript) device, for UTF-8 terminals as
-# man uses them, and for plain ASCII terminals.
-foreach(device "" -Tutf8 -Tascii)
-  execute_process(
-    COMMAND ${GROFF} ${device} -man -ww -z ${PAGE}
-    RESULT_VARIABLE status
-    ERROR_VARIABLE messages)
-  if(NOT status EQUAL 0 OR NOT messages STREQUAL "")
-    message(FATAL_ERROR "groff ${device} -man -ww -z ${PAGE} (status ${status}):\n${messages}")
-  endif()
+# warnings on. An English page (ASCII) is formatted for the default
+# (PostScript) device, for UTF-8 terminals as man uses them, and for plain
+# ASCII terminals. A translation (UTF8_SOURCE: UTF-8, read through preconv
+# as man-db reads it) only for UTF-8 terminals: its letters have no other
+# rendering. Each page also as the Windows zip has it (-rwindows=1).
+if(UTF8_SOURCE)
+  set(variants "-k -Tutf8" "-k -Tutf8 -rwindows=1")
+else()
+  set(variants "" -Tutf8 -Tascii "-Tutf8 -rwindows=1")
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/RunGroff.cmake)
+foreach(variant IN LISTS variants)
+  separate_arguments(options UNIX_COMMAND "${variant}")
+  run_groff(output ${options} -man -ww -z ${PAGE})
 endforeach()

@@ -2,21 +2,26 @@
 # by the kind of tree:
 #
 #   Linux (default)   romweld_<version>_<arch>.deb, for /usr: bin/romweld,
-#                     bin/sumscan, share/man/man1/*.1.gz,
+#                     bin/sumscan, share/man/man1/*.1.gz and the Russian
+#                     pages as share/man/ru/man1/*.1.gz,
 #                     share/doc/romweld/copyright and changelog.gz
 #   linux-static      romweld-<version>-linux-<cpu>.tar.gz: the folder
-#                     romweld-<version>-linux-<cpu>/ with bin/, share/man/man1/
-#                     as above, README.md and LICENSE
+#                     romweld-<version>-linux-<cpu>/ with bin/ and the man
+#                     pages as above, README.md, README.ru.md and LICENSE
 #   windows           romweld-<version>-win64.zip: the folder
 #                     romweld-<version>-win64/ with romweld.exe, sumscan.exe,
-#                     LICENSE.txt and the man pages as text, romweld.txt and
-#                     sumscan.txt (Windows has no man)
+#                     LICENSE.txt and the man pages as text, romweld.txt,
+#                     sumscan.txt, romweld.ru.txt and sumscan.ru.txt
+#                     (Windows has no man); every text file starts with a
+#                     UTF-8 byte order mark
 #
 # The install tree of a static or Windows build is the package's folder.
 # Packages are reproducible: fixed times (cmake/CPackProjectConfig.cmake.in),
-# and fixed modes and order (cmake/ReproduciblePackages.cmake).
+# and fixed modes and order (cmake/ReproduciblePackages.cmake). Their
+# contents are checked by the tests of cmake/PackageTests.cmake.
 #
-# Expects MAN_PAGES (source-relative paths) and the targets romweld, sumscan.
+# Expects MAN_PAGES and man_page_parts() (cmake/ManPages.cmake) and the
+# targets romweld, sumscan.
 
 set(CPACK_PACKAGE_NAME romweld)
 set(CPACK_PACKAGE_VENDOR "romweld maintainers")
@@ -55,37 +60,54 @@ include(GNUInstallDirs)
 if(WIN32)
   find_program(GROFF_PROGRAM groff REQUIRED)
   foreach(page IN LISTS MAN_PAGES)
-    get_filename_component(name ${page} NAME_WE)
-    add_custom_command(OUTPUT ${DOC_DIR}/${name}.txt
+    man_page_parts(${page} name language)
+    if(language)
+      set(text ${DOC_DIR}/${name}.${language}.txt)
+    else()
+      set(text ${DOC_DIR}/${name}.txt)
+    endif()
+    add_custom_command(OUTPUT ${text}
       COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF_PROGRAM} -DPAGE=${PROJECT_SOURCE_DIR}/${page}
-              -DOUT=${DOC_DIR}/${name}.txt -P ${PROJECT_SOURCE_DIR}/cmake/RenderManPage.cmake
-      DEPENDS ${page} cmake/RenderManPage.cmake
+              -DOUT=${text} -P ${PROJECT_SOURCE_DIR}/cmake/RenderManPage.cmake
+      DEPENDS ${page} cmake/RenderManPage.cmake cmake/RunGroff.cmake
       COMMENT "Rendering ${page} as text"
       VERBATIM)
-    list(APPEND docs ${DOC_DIR}/${name}.txt)
+    list(APPEND docs ${text})
   endforeach()
-  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${DOC_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  # CR LF and a byte order mark, as the rendered pages have them (CMake
+  # 3.25's NEWLINE_STYLE converts only the end of CONTENT).
+  string(ASCII 239 187 191 byte_order_mark)
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+  string(REPLACE "\n" "\r\n" licence "${licence}")
+  file(CONFIGURE OUTPUT ${DOC_DIR}/LICENSE.txt CONTENT "@byte_order_mark@@licence@" @ONLY)
 
   install(TARGETS romweld sumscan RUNTIME DESTINATION .)
   install(FILES ${docs} ${DOC_DIR}/LICENSE.txt DESTINATION .)
 else()
   # Compressed as Debian wants them: the best compression, no name, no time.
   find_program(GZIP_PROGRAM gzip REQUIRED)
+  install(TARGETS romweld sumscan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   foreach(page IN LISTS MAN_PAGES)
-    get_filename_component(name ${page} NAME)
-    add_custom_command(OUTPUT ${DOC_DIR}/${name}.gz
-      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${page} ${DOC_DIR}/${name}
-      COMMAND ${GZIP_PROGRAM} -9nf ${DOC_DIR}/${name}
+    man_page_parts(${page} name language)
+    set(folder ${DOC_DIR}/man)
+    set(destination ${CMAKE_INSTALL_MANDIR}/man1)
+    if(language)
+      set(folder ${DOC_DIR}/man/${language})
+      set(destination ${CMAKE_INSTALL_MANDIR}/${language}/man1)
+    endif()
+    set(compressed ${folder}/${name}.1.gz)
+    file(MAKE_DIRECTORY ${folder})
+    add_custom_command(OUTPUT ${compressed}
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${page} ${folder}/${name}.1
+      COMMAND ${GZIP_PROGRAM} -9nf ${folder}/${name}.1
       DEPENDS ${page}
       COMMENT "Compressing ${page}"
       VERBATIM)
-    list(APPEND docs ${DOC_DIR}/${name}.gz)
+    list(APPEND docs ${compressed})
+    install(FILES ${compressed} DESTINATION ${destination})
   endforeach()
-
-  install(TARGETS romweld sumscan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${docs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   if(STATIC_LINK)
-    install(FILES README.md LICENSE DESTINATION .)
+    install(FILES README.md README.ru.md LICENSE DESTINATION .)
   else()
     # A machine-readable copyright file (DEP-5) holding LICENSE, and the
     # changelog in Debian's format.
@@ -113,12 +135,6 @@ else()
   endif()
 endif()
 add_custom_target(docs ALL DEPENDS ${docs})
-if(BUILD_TESTING AND NOT WIN32)
-  add_test(NAME changelog
-    COMMAND ${CMAKE_COMMAND} -DGZIP=${GZIP_PROGRAM} -DWORK_DIR=${PROJECT_BINARY_DIR}/changelog-test
-            -P ${PROJECT_SOURCE_DIR}/cmake/ChangelogTest.cmake)
-  set_tests_properties(changelog PROPERTIES LABELS packaging)
-endif()
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -136,3 +152,7 @@ endif()
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ReproduciblePackages.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ReproduciblePackages.cmake)
 include(CPack)
+
+if(BUILD_TESTING)
+  include(${PROJECT_SOURCE_DIR}/cmake/PackageTests.cmake)
+endif()

@@ -1,0 +1,226 @@
+# cmake -DGROFF=<groff> -DORIGINAL=<tool.1> -DTRANSLATION=<tool.LANG.1> -P CheckManTranslation.cmake
+# Fails when a translated man page and its English original state different
+# facts. The facts are read from both pages as groff renders them for a
+# UTF-8 terminal, never from their sources (the English source writes the
+# Russian messages as glyph escapes):
+# - sections: both pages have as many, so that they pair by position (the
+#   translation keeps the original's order);
+# - exit statuses: the tags of EXIT STATUS and of the section paired with it;
+# - messages: each line of DIAGNOSTICS that shows Cyrillic (the messages are
+#   Russian in every language) is a line of the paired section too, and each
+#   bold tag there is one of the original's messages;
+# - for each message, the exit statuses its paragraph names (the digits that
+#   stand alone in it).
+# Placeholders are italic and compare as one mark, whatever their words.
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/RunGroff.cmake)
+
+# grotty -c marks bold as X BS X and italic as _ BS X, for any UTF-8
+# character X; a wide line keeps each tag on one line.
+string(ASCII 8 bs)
+string(ASCII 128 cont_first)
+string(ASCII 191 cont_last)
+string(ASCII 255 byte_last)
+string(ASCII 208 cyrillic_first)  # lead bytes of U+0400..U+04FF
+string(ASCII 211 cyrillic_last)
+set(char "[^${cont_first}-${cont_last}${bs}\n][${cont_first}-${cont_last}]*")
+set(placeholder "<...>")
+# List separators and brackets would split or join the lines of a CMake
+# list; they stand for themselves again in what is reported.
+string(ASCII 1 semicolon_mark)
+string(ASCII 2 open_mark)
+string(ASCII 3 close_mark)
+string(ASCII 4 backslash_mark)
+
+function(decode text out)
+  string(REPLACE "${semicolon_mark}" ";" text "${text}")
+  string(REPLACE "${open_mark}" "[" text "${text}")
+  string(REPLACE "${close_mark}" "]" text "${text}")
+  string(REPLACE "${backslash_mark}" "\\" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The plain text of a rendered line: formatting gone, each italic run one
+# placeholder, blanks collapsed, no indentation.
+function(plain line out)
+  string(REGEX REPLACE "(_${bs}${char})+" "${placeholder}" line "${line}")
+  string(REGEX REPLACE "(${char})${bs}${char}" "\\1" line "${line}")
+  string(REGEX REPLACE "  +" " " line "${line}")
+  string(STRIP "${line}" line)
+  set(${out} "${line}" PARENT_SCOPE)
+endfunction()
+
+function(indent_of line out)
+  set(n 0)
+  if(line MATCHES "^( +)")
+    string(LENGTH "${CMAKE_MATCH_1}" n)
+  endif()
+  set(${out} ${n} PARENT_SCOPE)
+endfunction()
+
+# Renders PAGE and sets, with prefix P: P_SECTIONS (names in order), and for
+# the section at index i, P_LINES_<i> (its rendered lines, encoded).
+function(read_page page prefix)
+  run_groff(text -k -man -Tutf8 -P -c -rLL=200n -rHY=0 ${page})
+  string(REPLACE ";" "${semicolon_mark}" text "${text}")
+  string(REPLACE "[" "${open_mark}" text "${text}")
+  string(REPLACE "]" "${close_mark}" text "${text}")
+  string(REPLACE "\\" "${backslash_mark}" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(sections "")
+  set(index -1)
+  foreach(line IN LISTS lines)
+    # A section heading is bold from the first column; the page's header and
+    # footer lines are not bold.
+    if(line MATCHES "^${char}${bs}")
+      plain("${line}" name)
+      list(APPEND sections "${name}")
+      math(EXPR index "${index} + 1")
+      set(lines_${index} "")
+    elseif(index GREATER -1)
+      list(APPEND lines_${index} "${line}")
+    endif()
+  endforeach()
+  set(${prefix}_SECTIONS "${sections}" PARENT_SCOPE)
+  foreach(i RANGE ${index})
+    set(${prefix}_LINES_${i} "${lines_${i}}" PARENT_SCOPE)
+  endforeach()
+endfunction()
+
+# The tags of a section's tagged paragraphs that are numbers.
+function(status_tags lines out)
+  set(tags "")
+  foreach(line IN LISTS lines)
+    plain("${line}" text)
+    indent_of("${line}" indent)
+    if(indent EQUAL 7 AND text MATCHES "^([0-9]+)( |$)")
+      list(APPEND tags ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set(${out} "${tags}" PARENT_SCOPE)
+endfunction()
+
+# Sets P_CYRILLIC (the plain lines that show Cyrillic), P_MESSAGES (the bold
+# tags) and, for message i, P_STATUSES_<i> (the single digits that stand
+# alone in its paragraph, sorted).
+function(read_messages lines prefix)
+  set(cyrillic "")
+  set(messages "")
+  set(count 0)
+  set(in_message FALSE)
+  foreach(line IN LISTS lines)
+    plain("${line}" text)
+    indent_of("${line}" indent)
+    if(text MATCHES "[${cyrillic_first}-${cyrillic_last}]")
+      list(APPEND cyrillic "${text}")
+    endif()
+    if(indent EQUAL 7 AND line MATCHES "^ *${char}${bs}" AND NOT line MATCHES "^ *_${bs}")
+      list(APPEND messages "${text}")
+      set(statuses_${count} "")
+      set(current ${count})
+      math(EXPR count "${count} + 1")
+      set(in_message TRUE)
+    elseif(in_message AND NOT text STREQUAL "" AND indent LESS 14)
+      set(in_message FALSE)
+    elseif(in_message)
+      string(REGEX REPLACE "[^0-9A-Za-z${cont_first}-${byte_last}]+" ";" words "${text}")
+      foreach(word IN LISTS words)
+        if(word MATCHES "^[0-9]$")
+          list(APPEND statuses_${current} ${word})
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  set(${prefix}_CYRILLIC "${cyrillic}" PARENT_SCOPE)
+  set(${prefix}_MESSAGES "${messages}" PARENT_SCOPE)
+  if(count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
+      list(REMOVE_DUPLICATES statuses_${i})
+      list(SORT statuses_${i})
+      set(${prefix}_STATUSES_${i} "${statuses_${i}}" PARENT_SCOPE)
+    endforeach()
+  endif()
+endfunction()
+
+get_filename_component(original_name ${ORIGINAL} NAME)
+get_filename_component(translation_name ${TRANSLATION} NAME)
+read_page(${ORIGINAL} EN)
+read_page(${TRANSLATION} TR)
+set(problems "")
+
+list(LENGTH EN_SECTIONS en_count)
+list(LENGTH TR_SECTIONS tr_count)
+if(NOT en_count EQUAL tr_count)
+  list(JOIN EN_SECTIONS ", " en_names)
+  list(JOIN TR_SECTIONS ", " tr_names)
+  message(FATAL_ERROR "${translation_name} has ${tr_count} sections and ${original_name} ${en_count}; "
+    "they must pair in order:\n  ${original_name}: ${en_names}\n  ${translation_name}: ${tr_names}")
+endif()
+
+foreach(section "EXIT STATUS" DIAGNOSTICS)
+  list(FIND EN_SECTIONS "${section}" index)
+  if(index EQUAL -1)
+    message(FATAL_ERROR "${original_name} has no ${section} section")
+  endif()
+  list(GET TR_SECTIONS ${index} paired)
+  set(where_en "${original_name} (${section})")
+  set(where_tr "${translation_name} (${paired})")
+
+  if(section STREQUAL "EXIT STATUS")
+    status_tags("${EN_LINES_${index}}" en_tags)
+    status_tags("${TR_LINES_${index}}" tr_tags)
+    foreach(tag IN LISTS en_tags)
+      if(NOT tag IN_LIST tr_tags)
+        list(APPEND problems "exit status ${tag} of ${where_en} is missing from ${where_tr}")
+      endif()
+    endforeach()
+    foreach(tag IN LISTS tr_tags)
+      if(NOT tag IN_LIST en_tags)
+        list(APPEND problems "exit status ${tag} of ${where_tr} is not in ${where_en}")
+      endif()
+    endforeach()
+    if(en_tags STREQUAL "")
+      list(APPEND problems "${where_en} lists no exit status")
+    elseif(NOT problems AND NOT en_tags STREQUAL tr_tags)
+      list(APPEND problems "${where_tr} lists the exit statuses in another order than ${where_en}")
+    endif()
+    continue()
+  endif()
+
+  read_messages("${EN_LINES_${index}}" EN)
+  read_messages("${TR_LINES_${index}}" TR)
+  set(tr_plain "")
+  foreach(line IN LISTS TR_LINES_${index})
+    plain("${line}" text)
+    list(APPEND tr_plain "${text}")
+  endforeach()
+  foreach(text IN LISTS EN_CYRILLIC)
+    if(NOT text IN_LIST tr_plain)
+      decode("${text}" shown)
+      list(APPEND problems "the message text \"${shown}\" of ${where_en} is missing from ${where_tr}")
+    endif()
+  endforeach()
+  if(EN_MESSAGES STREQUAL "")
+    list(APPEND problems "${where_en} shows no message")
+  endif()
+  set(i 0)
+  foreach(text IN LISTS TR_MESSAGES)
+    decode("${text}" shown)
+    list(FIND EN_MESSAGES "${text}" j)
+    if(j EQUAL -1)
+      list(APPEND problems "the message \"${shown}\" of ${where_tr} is not in ${where_en}")
+    elseif(NOT EN_STATUSES_${j} STREQUAL TR_STATUSES_${i})
+      list(JOIN EN_STATUSES_${j} " " en_statuses)
+      list(JOIN TR_STATUSES_${i} " " tr_statuses)
+      list(APPEND problems
+        "the message \"${shown}\" names the statuses {${en_statuses}} in ${where_en} but {${tr_statuses}} in ${where_tr}")
+    endif()
+    math(EXPR i "${i} + 1")
+  endforeach()
+endforeach()
+
+if(problems)
+  list(JOIN problems "\n  " report)
+  message(FATAL_ERROR "${translation_name} and ${original_name} disagree:\n  ${report}")
+endif()
