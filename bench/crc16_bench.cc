@@ -34,8 +34,8 @@ void Register(const std::string& name, Crc16Function* kernel, bool supported) {
   benchmark::RegisterBenchmark(("BM_Kernel/" + name).c_str(), BM_Kernel, kernel, supported)
       ->Arg(64)
       ->Arg(4 << 10)
-      ->Arg(128 << 10)  // one sumscan read chunk
-      ->Arg(1 << 20)
+      ->Arg(128 << 10)
+      ->Arg(1 << 20)    // one sumscan read chunk
       ->Arg(64 << 20);  // more than the caches: from memory
 }
 

@@ -16,11 +16,7 @@ using namespace std::string_literals;
 using tooltest::FaultJob;
 using tooltest::ScratchDir;
 
-std::string Pattern(std::size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 13 + seed) & 0xFF);
-  return bytes;
-}
+using tooltest::Pattern;
 
 // Blocks larger than a stream buffer, so that each is read in several calls.
 void WriteBlocks(const ScratchDir& dir) {

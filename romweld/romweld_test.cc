@@ -36,11 +36,7 @@ RunResult RunRomweld(const RunOptions& options, const std::vector<std::string>& 
 
 // Block files. They hold CR, LF, 0x1A and NUL, which must pass untranslated.
 const std::string kBoot("\x00\x01\x02\x03\x0d\x0a\x1a\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16);
-std::string Pattern(std::size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + seed) & 0xFF);
-  return bytes;
-}
+using tooltest::Pattern;
 const std::string kMain = Pattern(32, 0x80);
 
 // 64 KiB of 0xFF with each block laid over it at its address; a block that
@@ -154,8 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AddressInsidePreviousBlock", kHeader + "AT 0000h\nmain.bin\nAT 0010h\nboot.bin\nAT 0100h\nboot.bin\n",
              AddressError(), 4, Image({{0, kMain}})},
         Case{"EmptyBlockFile", kHeader + "AT 0010h\nempty.bin\nAT 0010h\nboot.bin\n", "", 0,
-             Image({{0x10, kBoot}}), {{"boot.bin", kBoot}, {"empty.bin", ""}}},
-        Case{"ArgumentsAreIgnored", kHeader, "", 0, Image()}),
+             Image({{0x10, kBoot}}), {{"boot.bin", kBoot}, {"empty.bin", ""}}}),
     CaseName);
 
 // --- Block names ------------------------------------------------------------

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#if defined(CRC16_KERNELS_ARM)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -132,18 +137,27 @@ std::string TestName(const testing::TestParamInfo<Kernel>& info) {
 
 INSTANTIATE_TEST_SUITE_P(All, Crc16EachKernel, testing::ValuesIn(Kernels()), TestName);
 
-TEST(Crc16Dispatch, PicksTheFirstKernelThisCpuRuns) {
+// The kernel the dispatch must take on this CPU, told by another probe than
+// the registry's: the compiler's own (x86, which also asks the OS through
+// XCR0), or the kernel's hardware capabilities (ARM).
+std::string FastestKernelHere() {
+#if defined(CRC16_KERNELS_X86)
+  __builtin_cpu_init();
+  const bool vpclmul = __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("pclmul");
+  if (vpclmul && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return "vpclmul";
+  if (vpclmul && __builtin_cpu_supports("avx2")) return "vpclmul-avx2";
+  if (__builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1")) return "clmul";
+#elif defined(CRC16_KERNELS_ARM)
+  if ((getauxval(AT_HWCAP) & HWCAP_PMULL) != 0) return "pmull";
+#endif
+  return "table";
+}
+
+TEST(Crc16Dispatch, PicksTheFastestKernelThisCpuRuns) {
   const std::string picked = Crc16KernelName();
   std::printf("Crc16 uses the %s kernel\n", picked.c_str());
   RecordProperty("kernel", picked);
-  std::string expected;
-  for (const Crc16Kernel& k : Crc16Kernels()) {
-    if (Crc16Dispatchable(k)) {
-      expected = k.name;
-      break;
-    }
-  }
-  EXPECT_EQ(picked, expected);
+  EXPECT_EQ(picked, FastestKernelHere());
 }
 
 // The registry's order is the dispatch's preference: a kernel out of place

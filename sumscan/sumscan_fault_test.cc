@@ -24,11 +24,8 @@ TEST_P(SumscanFaults, EveryCallFailedInTurn) {
                                .args = {"input.bin"},
                                .setup =
                                    [](const ScratchDir& dir) {
-                                     std::string bytes((3 << 20) + 1000, '\0');  // 4 reads, the last short
-                                     for (std::size_t i = 0; i < bytes.size(); ++i) {
-                                       bytes[i] = static_cast<char>((i * 31 + (i >> 12)) & 0xFF);
-                                     }
-                                     dir.Write("input.bin", bytes);
+                                     // 4 reads, the last short.
+                                     dir.Write("input.bin", tooltest::Pattern((3 << 20) + 1000));
                                    },
                                .result_file = "",
                                .first_own_path = "input.bin",

@@ -35,12 +35,7 @@ struct CheckWordCase {
 
 void PrintTo(const CheckWordCase& c, std::ostream* os) { *os << c.name; }
 
-// Byte i is (131 i + i / 256) mod 256: no period within a read chunk.
-std::string Pattern(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 256) & 0xFF);
-  return bytes;
-}
+using tooltest::Pattern;
 
 class SumscanCheckWord : public testing::TestWithParam<CheckWordCase> {};
 
@@ -64,14 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Sizes at the edges of the kernels' 16-byte blocks, 32- and 64-byte
-// registers and 128- and 256-byte strides, and of sumscan's 128 KiB read
-// chunks; random bytes, the word computed here by the reference definition.
+// registers and 128- and 256-byte strides, and of sumscan's 1 MiB read
+// chunks, so that a word restarted or lost at a chunk's edge shows; random
+// bytes, the word computed here by the reference definition.
 TEST(Sumscan, CheckWordMatchesTheReferenceAtKernelAndChunkEdges) {
-  constexpr std::size_t kChunk = 128 * 1024;
+  constexpr std::size_t kChunk = 1024 * 1024;
   const std::vector<std::size_t> sizes{
       1,      15,         16,     17,         31,  32,  33,  63,  64,  65,  127, 128, 129, 255,
       256,    257,        383,    511,        512, 513, 4095, 4096 + 17,
-      kChunk - 1, kChunk, kChunk + 1, 2 * kChunk + 255, 5 * kChunk + 77,
+      kChunk - 1, kChunk, kChunk + 1, 2 * kChunk + 255, 3 * kChunk + 77,
   };
   std::mt19937 random(7);
   ScratchDir dir;

@@ -9,15 +9,19 @@
 #include <cerrno>
 #include <cstring>
 
+#include "testsupport/tool_run.h"
+
 namespace tooltest {
 
 namespace {
 
+// The pattern on [from, to) of the file, within [offset, offset + size).
 void FillPattern(std::string& bytes, std::uint64_t offset, std::uint64_t from, std::uint64_t to) {
-  const std::uint64_t end = offset + bytes.size();
-  for (std::uint64_t i = std::max(from, offset); i < std::min(to, end); ++i) {
-    bytes[static_cast<std::size_t>(i - offset)] = static_cast<char>((i * 131 + i / 256) & 0xFF);
-  }
+  const std::uint64_t begin = std::max(from, offset);
+  const std::uint64_t end = std::min(to, offset + bytes.size());
+  if (begin >= end) return;
+  bytes.replace(static_cast<std::size_t>(begin - offset), static_cast<std::size_t>(end - begin),
+                Pattern(static_cast<std::size_t>(end - begin), begin));
 }
 
 bool WriteAt(int fd, const std::string& bytes, std::uint64_t offset) {

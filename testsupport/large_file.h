@@ -18,8 +18,8 @@ inline constexpr std::uint64_t kLargeFileSize = (std::uint64_t{1} << 31) + 64 * 
 inline constexpr std::uint64_t kLargeHeadEnd = 4096;
 inline constexpr std::uint64_t kLargeTailBegin = (std::uint64_t{1} << 31) - 4096;
 
-// Bytes [offset, offset + size) of the file: byte i of the pattern is
-// (131 i + i / 256) mod 256, i counted from the start of the file.
+// Bytes [offset, offset + size) of the file: tooltest::Pattern, counted
+// from the start of the file, where it holds the pattern, and zeros between.
 std::string LargeFileBytes(std::uint64_t offset, std::size_t size);
 
 // Writes the file; returns why the file system cannot hold it (too large a

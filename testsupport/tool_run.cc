@@ -148,6 +148,15 @@ std::string ConsoleText(std::string_view text) {
   return out;
 }
 
+std::string Pattern(std::size_t size, std::uint64_t offset) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint64_t at = offset + i;
+    bytes[i] = static_cast<char>((at * 131 + at / 256) & 0xFF);
+  }
+  return bytes;
+}
+
 std::string Iconv(std::string_view text, const char* from, const char* to) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("iconv has no ") + from + " to " + to);

@@ -2,6 +2,8 @@
 // run of a real executable in it with its standard output captured whole.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -59,6 +61,10 @@ bool WindowsBuild();
 // The tool's console newline: "\r\n" for a Windows build, else "\n".
 // Expected texts pass through this.
 std::string ConsoleText(std::string_view text);
+
+// Test data without a short period: byte i is (131 i + i / 256) mod 256, i
+// counted from `offset`. The file past 2 GiB (large_file.h) holds it too.
+std::string Pattern(std::size_t size, std::uint64_t offset = 0);
 
 // `text` converted by iconv from the encoding `from` to `to` ("UTF-8",
 // "CP866", "UTF-16LE"); throws when it cannot be converted.
