@@ -4,6 +4,7 @@ namespace {
 
 constexpr int kEnd = -1;
 constexpr int kError = -2;
+constexpr int kOddByte = 0x10000;  // a half unit at the end: no unit has this value
 
 // The file's next byte, the ones read ahead first: 0..255, kEnd or kError.
 int RawByte(TextFile& text) {
@@ -40,14 +41,13 @@ bool FindForm(TextFile& text) {
   return true;
 }
 
-// One UTF-16 code unit; an odd last byte is a unit of its own that decodes
-// to U+FFFD.
+// One UTF-16 code unit, or kOddByte for a last byte without its pair.
 int Utf16Unit(TextFile& text) {
   const int first = RawByte(text);
   if (first < 0) return first;
   const int second = RawByte(text);
   if (second == kError) return kError;
-  if (second == kEnd) return 0xFFFF;
+  if (second == kEnd) return kOddByte;
   return text.form == TextFile::Form::kUtf16Le ? first | second << 8 : first << 8 | second;
 }
 
@@ -59,7 +59,7 @@ int Utf16Character(TextFile& text) {
   text.kept_unit = kEnd;
   if (unit == kEnd) unit = Utf16Unit(text);
   if (unit < 0) return unit;
-  if (unit == 0xFFFF || (unit >= 0xDC00 && unit <= 0xDFFF)) return utf8::kReplacement;
+  if (unit == kOddByte || (unit >= 0xDC00 && unit <= 0xDFFF)) return utf8::kReplacement;
   if (unit < 0xD800 || unit > 0xDBFF) return unit;
   const int low = Utf16Unit(text);
   if (low == kError) return kError;

@@ -393,6 +393,10 @@ INSTANTIATE_TEST_SUITE_P(
         // An unpaired surrogate is U+FFFD; FF FE later in the file is text.
         Case{"Utf16UnpairedSurrogate", Utf16(kHeader + "AT 0000h\n", true) + "\x00\xd8" "a\x00\n\x00"s, 
              CannotOpen("\xef\xbf\xbd" "a"), 4, Image()},
+        // U+FFFF and U+FFFE are characters like any other, and a last odd
+        // byte is U+FFFD.
+        Case{"Utf16Noncharacters", Utf16(kHeader + "AT 0000h\n", true) + "\xff\xff\xfe\xff" "a"s,
+             CannotOpen("\xef\xbf\xbf\xef\xbf\xbe\xef\xbf\xbd"), 4, Image()},
         Case{"Utf16MarkLaterIsText", kHeader + "\xff\xfe" "AT 0000h\nboot.bin\n", "", 0, Image()}),
     CaseName);
 
