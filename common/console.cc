@@ -1,64 +1,165 @@
-// Rendering of the messages into one buffer for standard output.
+// Rendering of the messages for standard output: code page 866 bytes for a
+// program reading a file or a pipe, and text a person can read on a
+// terminal (UTF-8 bytes, or UTF-16 for a console that takes it).
 #include "common/console.h"
 
 #include <cstddef>
+#include <iterator>
+
+#include "common/utf8.h"
 
 namespace console {
 
 namespace {
 
-char Buffer[4096];
+// What standard output is, asked once, at the first message.
+enum class Target : std::uint8_t {
+  kUnknown,
+  kProgram,         // a file or a pipe: the code page 866 bytes
+  kCp866Terminal,   // a terminal that shows those bytes as they are
+  kUtf8Terminal,    // the tools' texts in UTF-8, the user's bytes as they are
+  kUtf16Terminal,   // every text decoded, through SysTerminalWriteUtf16
+};
+Target Destination = Target::kUnknown;
+
+// Output waiting to be written: bytes, or UTF-16 code units for a
+// kUtf16Terminal; `Used` counts whichever is in use.
+char Bytes[4096];
+char16_t Units[2048];
 std::size_t Used = 0;
 bool Failed = false;
-// Asked once, at the first message: a person reads a terminal as it comes.
-enum class Reader : std::uint8_t { kUnknown, kPerson, kProgram };
-Reader Destination = Reader::kUnknown;
+// The last byte or code unit put out, 0 before the first.
+char32_t Last = 0;
 
-void Put(char byte) {
-  if (Used == sizeof Buffer) Flush();
-  Buffer[Used++] = byte;
+Target TargetOfStandardOutput() {
+  if (!SysConsoleIsTerminal()) return Target::kProgram;
+  switch (SysTerminalCharset()) {
+    case TerminalCharset::kUtf8:
+      return Target::kUtf8Terminal;
+    case TerminalCharset::kUtf16:
+      return Target::kUtf16Terminal;
+    case TerminalCharset::kCp866:
+      break;
+  }
+  return Target::kCp866Terminal;
 }
 
-// Every newline of the rendered text, the user's included, as the system
-// writes one, as a DOS program's text-mode output did.
-void PutText(char byte) {
-  if (byte != '\n') {
-    Put(byte);
+bool TakesBytesAsTheyAre() { return Destination == Target::kProgram || Destination == Target::kCp866Terminal; }
+
+void PutByte(char byte) {
+  if (Used == sizeof Bytes) Flush();
+  Bytes[Used++] = byte;
+  Last = static_cast<unsigned char>(byte);
+}
+
+void PutUnit(char16_t unit) {
+  if (Used == std::size(Units)) Flush();
+  Units[Used++] = unit;
+  Last = unit;
+}
+
+// A newline as the system writes one, as a DOS program's text-mode output
+// did: every newline of the rendered text, the user's included.
+void PutNewline() {
+  for (const char* newline = kSysNewline; *newline != '\0'; ++newline) {
+    if (Destination == Target::kUtf16Terminal) {
+      PutUnit(static_cast<char16_t>(*newline));
+    } else {
+      PutByte(*newline);
+    }
+  }
+}
+
+// A byte for a target that takes bytes as they are.
+void PutRawText(char byte) {
+  if (byte == '\n') {
+    PutNewline();
+  } else {
+    PutByte(byte);
+  }
+}
+
+// A character for a terminal that takes UTF-8 or UTF-16. Its bytes or
+// units go out together: a terminal gets no character in halves. A lone
+// surrogate (from a Windows name) is passed on as the unit it is.
+void PutCharacter(char32_t character) {
+  if (character == '\n') {
+    PutNewline();
+  } else if (Destination == Target::kUtf16Terminal) {
+    if (character >= 0x10000) {
+      if (Used + 2 > std::size(Units)) Flush();
+      PutUnit(static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10)));
+      PutUnit(static_cast<char16_t>(0xDC00 + (character & 0x3FF)));
+    } else {
+      PutUnit(static_cast<char16_t>(character));
+    }
+  } else {
+    char bytes[4];
+    const std::size_t count = utf8::Encode(character, bytes);
+    if (Used + count > sizeof Bytes) Flush();
+    for (std::size_t i = 0; i < count; ++i) PutByte(bytes[i]);
+  }
+}
+
+// A byte of the tools' own texts, which are code page 866: for a terminal
+// that takes Unicode, the table's character for it.
+void PutOwn(char byte) {
+  if (TakesBytesAsTheyAre()) {
+    PutRawText(byte);
+  } else {
+    PutCharacter(cp866::ToUnicode(static_cast<unsigned char>(byte)));
+  }
+}
+
+// The user's bytes (a line or name of romweld.ini, a POSIX argument) go
+// to every target that takes bytes as they are, a UTF-8 terminal too: they
+// are the name as the system takes it. A UTF-16 console gets them decoded
+// as they are for opening, by the encoding they are in.
+void PutUserBytes(const char* bytes, IniEncoding encoding) {
+  if (Destination != Target::kUtf16Terminal) {
+    for (; *bytes != '\0'; ++bytes) PutRawText(*bytes);
     return;
   }
-  for (const char* newline = kSysNewline; *newline != '\0'; ++newline) Put(*newline);
+  while (*bytes != '\0') {
+    PutCharacter(encoding == IniEncoding::kUtf8 ? utf8::Decode(bytes)
+                                                : cp866::ToUnicode(static_cast<unsigned char>(*bytes++)));
+  }
 }
 
-void PutBytes(const char* bytes) {
-  for (; *bytes != '\0'; ++bytes) PutText(*bytes);
-}
-
-// A name as the system gave it: bytes are printed as they are; UTF-16 in
-// code page 866, with one '?' for each character it lacks (a surrogate pair
-// being one character).
+// A name as the system gave it: bytes, or UTF-16 (Windows). UTF-16 goes
+// to a console as it is, and anywhere else in code page 866, with one '?'
+// for each character the code page lacks (a surrogate pair being one
+// character).
 template <class Char>
 void PutName(const Char* name) {
   if constexpr (sizeof(Char) == 1) {
-    PutBytes(name);
+    PutUserBytes(name, IniEncoding::kCp866);
   } else {
     for (; *name != Char{0}; ++name) {
-      const auto unit = static_cast<char32_t>(*name);
-      if (unit >= 0xD800 && unit <= 0xDBFF && name[1] >= 0xDC00 && name[1] <= 0xDFFF) ++name;
-      const int byte = cp866::FromUnicode(unit);  // never a byte for a surrogate
-      PutText(byte < 0 ? '?' : static_cast<char>(byte));
+      auto character = static_cast<char32_t>(*name);
+      if (character >= 0xD800 && character <= 0xDBFF && name[1] >= 0xDC00 && name[1] <= 0xDFFF) {
+        ++name;
+        character = 0x10000 + ((character - 0xD800) << 10) + (static_cast<char32_t>(*name) - 0xDC00);
+      }
+      if (Destination == Target::kUtf16Terminal) {
+        PutCharacter(character);
+      } else {
+        const int byte = cp866::FromUnicode(character);  // never a byte for a surrogate
+        PutOwn(byte < 0 ? '?' : static_cast<char>(byte));
+      }
     }
   }
 }
 
 void PutWord(std::uint16_t word) {
   constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int shift = 12; shift >= 0; shift -= 4) Put(kDigits[(word >> shift) & 0xF]);
+  for (int shift = 12; shift >= 0; shift -= 4) PutOwn(kDigits[(word >> shift) & 0xF]);
 }
 
 void PutArg(const Arg& arg) {
   switch (arg.kind) {
     case Arg::Kind::kIniText:
-      PutBytes(arg.ini.bytes);
+      PutUserBytes(arg.ini.bytes, arg.ini.encoding);
       break;
     case Arg::Kind::kName:
       PutName(arg.name);
@@ -79,26 +180,37 @@ bool StartsWith(const char* text, const char* prefix) {
 }  // namespace
 
 void PrintArgs(const messages::Message& message, const Arg* args, int count) {
-  if (Destination == Reader::kUnknown) Destination = SysConsoleIsTerminal() ? Reader::kPerson : Reader::kProgram;
-  if (message.fresh_line) PutText('\n');
+  if (Destination == Target::kUnknown) Destination = TargetOfStandardOutput();
+  if (message.fresh_line) PutOwn('\n');
   int next = 0;
   for (const char* format = message.format; *format != '\0'; ++format) {
     if (StartsWith(format, "%s") || StartsWith(format, "%4.4X")) {
       if (next < count) PutArg(args[next++]);
       format += format[1] == 's' ? 1 : 4;
     } else {
-      PutText(*format);
+      PutOwn(*format);
     }
   }
-  if (Destination == Reader::kPerson) Flush();
+  // A person reads a terminal as it comes.
+  if (Destination != Target::kProgram) Flush();
 }
 
 bool Flush() {
-  if (Used > 0 && !SysConsoleWrite(Buffer, Used)) Failed = true;
+  if (Used > 0) {
+    const bool written = Destination == Target::kUtf16Terminal ? SysTerminalWriteUtf16(Units, Used)
+                                                               : SysConsoleWrite(Bytes, Used);
+    if (!written) Failed = true;
+  }
   Used = 0;
   return !Failed;
 }
 
-void Finish() { Flush(); }
+// A Unix shell's prompt would follow the check word or a name on its line:
+// on a terminal it gets a line of its own. A file or a pipe keeps its bytes.
+void Finish() {
+  const bool terminal = Destination != Target::kUnknown && Destination != Target::kProgram;
+  if (kSysPromptNeedsFreshLine && terminal && Last != 0 && Last != '\n') PutNewline();
+  Flush();
+}
 
 }  // namespace console

@@ -1,9 +1,11 @@
 // Standard output, written the same way by both tools on every system: a
 // message from common/messages.h with its arguments, each of a kind that
 // says where its text came from, rendered here for what the back end writes
-// to (code page 866 bytes, newlines as the system writes them). Output is
-// buffered and goes out when the buffer fills, at Flush, and after every
-// message when a person reads it on a terminal.
+// to. A file or a pipe gets code page 866 bytes, newlines as the system
+// writes them; a terminal gets text in the character set it shows (see
+// SysTerminalCharset). Output is buffered and goes out when the buffer
+// fills, at Flush, and after every message when a person reads it on a
+// terminal.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +43,9 @@ void Print(const messages::Message& message, const Args&... args) {
 // Writes what is buffered. False when anything written so far failed.
 bool Flush();
 
-// Before the process ends (the back end's entry point calls it).
+// Before the process ends (the back end's entry point calls it): writes
+// what is buffered, after a newline where a Unix shell's prompt would
+// otherwise follow the output on a terminal.
 void Finish();
 
 }  // namespace console

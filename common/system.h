@@ -49,3 +49,18 @@ bool SysConsoleWrite(const char* bytes, std::size_t size);
 
 // Whether standard output is a terminal (a person reads it), asked once.
 bool SysConsoleIsTerminal();
+
+// How the terminal on standard output shows text: code page 866 bytes (and
+// any character set that is not written here: those get the same bytes),
+// UTF-8 bytes, or UTF-16 through SysTerminalWriteUtf16. Asked once, and
+// only after SysConsoleIsTerminal() said yes, so that output to a file or a
+// pipe never pays for it. The back end's sys_types.h says in
+// kSysPromptNeedsFreshLine whether the shell starts its prompt right after
+// the last character written there.
+enum class TerminalCharset : std::uint8_t { kCp866, kUtf8, kUtf16 };
+TerminalCharset SysTerminalCharset();
+
+// Writes UTF-16 code units to the terminal on standard output; false when
+// they could not all be written. Called only when SysTerminalCharset() is
+// kUtf16, and never with a surrogate pair split between two calls.
+bool SysTerminalWriteUtf16(const char16_t* units, std::size_t count);

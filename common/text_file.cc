@@ -78,7 +78,7 @@ int Character(TextFile& text) {
 // The next byte of the text as the lines hold it: CR dropped, 0x1A taken
 // as the end, UTF-16 as UTF-8. kEnd or kError.
 int TextByte(TextFile& text) {
-  if (text.queue_next < text.queue_count) return text.queue[text.queue_next++];
+  if (text.queue_next < text.queue_count) return static_cast<unsigned char>(text.queue[text.queue_next++]);
   for (;;) {
     if (text.at_end) return kEnd;
     const int c = Character(text);
@@ -91,9 +91,9 @@ int TextByte(TextFile& text) {
     if (text.form == TextFile::Form::kBytes || text.form == TextFile::Form::kUtf8Marked) {
       return c;
     }
-    text.queue_count = utf8::Encode(static_cast<char32_t>(c), text.queue);
+    text.queue_count = static_cast<int>(utf8::Encode(static_cast<char32_t>(c), text.queue));
     text.queue_next = 1;
-    return text.queue[0];
+    return static_cast<unsigned char>(text.queue[0]);
   }
 }
 

@@ -27,7 +27,7 @@ struct TextFile {
   int ahead_count = 0;
   int ahead_next = 0;
   // A character's UTF-8 bytes that did not fit into the last piece.
-  std::uint8_t queue[4]{};
+  char queue[4]{};
   int queue_count = 0;
   int queue_next = 0;
   // A UTF-16 unit read after a high surrogate that was not its low half.

@@ -1,6 +1,8 @@
-// UTF-8 as RFC 3629 defines it, strict: no overlong forms, no surrogates
-// (U+D800..U+DFFF), nothing above U+10FFFF. Used to tell whether
-// romweld.ini is UTF-8, to decode its names, and to write text as UTF-8.
+// UTF-8, strict as RFC 3629 defines it (no overlong forms, no surrogates,
+// nothing above U+10FFFF), as a terminal shows it and as romweld.ini may be
+// written: one character to its bytes, the next character of a byte string,
+// whether bytes are UTF-8 at all, and UTF-8 as UTF-16 for Windows names. No
+// locale and no conversion library are involved.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +10,7 @@
 
 namespace utf8 {
 
+// The character that stands for bytes that spell none.
 inline constexpr char32_t kReplacement = 0xFFFD;
 
 // Checks bytes one at a time: a file is valid UTF-8 when every byte was
@@ -69,50 +72,55 @@ class Validator {
   std::uint8_t high_ = 0xBF;
 };
 
-// Writes the UTF-8 form of `c` (at most U+10FFFF, no surrogate) into `out`,
-// which holds four bytes; returns the count.
-constexpr int Encode(char32_t c, std::uint8_t* out) {
-  if (c < 0x80) {
-    out[0] = static_cast<std::uint8_t>(c);
+// The 1..4 bytes of `character` (at most U+10FFFF, no surrogate), written
+// to `out`; the result is their count.
+constexpr std::size_t Encode(char32_t character, char (&out)[4]) {
+  if (character < 0x80) {
+    out[0] = static_cast<char>(character);
     return 1;
   }
-  if (c < 0x800) {
-    out[0] = static_cast<std::uint8_t>(0xC0 | (c >> 6));
-    out[1] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+  if (character < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (character >> 6));
+    out[1] = static_cast<char>(0x80 | (character & 0x3F));
     return 2;
   }
-  if (c < 0x10000) {
-    out[0] = static_cast<std::uint8_t>(0xE0 | (c >> 12));
-    out[1] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+  if (character < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (character >> 12));
+    out[1] = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (character & 0x3F));
     return 3;
   }
-  out[0] = static_cast<std::uint8_t>(0xF0 | (c >> 18));
-  out[1] = static_cast<std::uint8_t>(0x80 | ((c >> 12) & 0x3F));
-  out[2] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
-  out[3] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+  out[0] = static_cast<char>(0xF0 | (character >> 18));
+  out[1] = static_cast<char>(0x80 | ((character >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (character & 0x3F));
   return 4;
 }
 
-// Decodes the character at `text` (NUL-terminated) and steps past it. An
-// ill-formed sequence gives one U+FFFD for the bytes up to the first that
-// does not fit, which is left to start the next character.
-constexpr char32_t Decode(const char*& text) {
-  const auto lead = static_cast<std::uint8_t>(*text++);
+// The character that starts at `bytes` (a NUL-terminated string, not at its
+// end), with `bytes` moved past it. A byte that starts no well-formed
+// sequence (a stray continuation, an overlong form, a surrogate, beyond
+// U+10FFFF, or cut short) is one kReplacement, and decoding goes on at the
+// next byte: nothing of the text is dropped.
+constexpr char32_t Decode(const char*& bytes) {
+  const auto lead = static_cast<unsigned char>(*bytes++);
   if (lead < 0x80) return lead;
-  Validator check;
-  check.Add(lead);
-  if (!check.Valid()) return kReplacement;
-  const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  char32_t c = lead & (0x7Fu >> length);
-  for (int i = 1; i < length; ++i) {
-    const auto next = static_cast<std::uint8_t>(*text);
-    check.Add(next);
-    if (!check.Valid()) return kReplacement;
-    c = (c << 6) | (next & 0x3Fu);
-    ++text;
+  // The bytes that follow the lead, and the smallest character of that
+  // length (a shorter one so spelt is an overlong form).
+  const std::size_t more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  const char32_t least = more == 3 ? 0x10000 : more == 2 ? 0x800 : 0x80;
+  if (lead < 0xC2 || lead > 0xF4) return kReplacement;
+  char32_t character = lead & (0x7Fu >> (more + 1));
+  for (std::size_t i = 0; i < more; ++i) {
+    const auto next = static_cast<unsigned char>(bytes[i]);  // the terminator ends a cut sequence here
+    if ((next & 0xC0) != 0x80) return kReplacement;
+    character = (character << 6) | (next & 0x3Fu);
   }
-  return c;
+  if (character < least || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) {
+    return kReplacement;
+  }
+  bytes += more;
+  return character;
 }
 
 // The NUL-terminated UTF-8 `text` as UTF-16 code units of type Char in

@@ -18,6 +18,7 @@
 
 #include "testsupport/large_file.h"
 #include "testsupport/sanitized.h"
+#include "testsupport/terminal_text.h"
 #include "testsupport/tool_run.h"
 
 namespace {
@@ -851,6 +852,84 @@ TEST(RomweldHostilePaths, FifoBlockIsReadToItsEnd) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.Read("out.bin"), Image({{0, data}, {0xC000, kBoot}}));
+}
+
+// --- On a terminal ---------------------------------------------------------------
+
+// Each of romweld's messages as a person sees it on a terminal, standard
+// output being a pseudo-terminal, under every locale of
+// tooltest::kTerminalLocales. The lines and names of romweld.ini are the
+// user's bytes: a Linux build writes them as they are, a Windows console
+// gets them decoded as they are opened.
+struct TerminalCase {
+  const char* name;
+  std::optional<std::string> ini;  // nullopt: there is none
+  tooltest::Shown shown;
+  int status;
+  bool linux_only = false;
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
+
+class RomweldOnTerminal : public testing::TestWithParam<TerminalCase> {};
+
+TEST_P(RomweldOnTerminal, ShownAsAPersonReadsIt) {
+  const TerminalCase& c = GetParam();
+  if (c.linux_only && tooltest::WindowsBuild()) GTEST_SKIP() << "Linux only";
+  tooltest::ExpectOnTerminal(
+      [&](const std::vector<std::string>& env) {
+        ScratchDir dir;
+        if (c.ini) dir.Write("romweld.ini", *c.ini);
+        dir.Write("boot.bin", kBoot);
+        dir.Write("main.bin", kMain);
+        return RunRomweld({.cwd = dir.path(), .env = env, .terminal = true});
+      },
+      c.shown, c.status);
+}
+
+tooltest::Shown CannotOpenShown(const std::string& name, std::optional<std::string_view> on_console = std::nullopt) {
+  return tooltest::Shown().Text("Не могу открыть файл ").Bytes(name, on_console);
+}
+
+const std::string kCp866Line = "ADDR " + Cp866("блок") + "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, RomweldOnTerminal,
+    testing::Values(
+        TerminalCase{"MissingConfiguration", std::nullopt, CannotOpenShown("romweld.ini"), 1},
+        // Nothing written: no newline either.
+        TerminalCase{"ImageWrittenSilently", kHeader + "AT 0000h\nboot.bin\n", tooltest::Shown(), 0},
+        // Not UTF-8: passed on as they are all the same.
+        TerminalCase{"Cp866BlockName", kHeader + "AT 0000h\n" + Cp866("нет.bin") + "\n",
+                     CannotOpenShown(Cp866("нет.bin"), "нет.bin"), 4},
+        TerminalCase{"Utf8BlockName", kHeader + "AT 0000h\nнет.bin\n", CannotOpenShown("нет.bin"), 4},
+        TerminalCase{"AddressError", kHeader + "AT FFF0h\nmain.bin\nAT FFFFh\nboot.bin\n",
+                     tooltest::Shown().Text("\nошибка адреса!"), 4},
+        // Ends in a newline: nothing is added.
+        TerminalCase{"LineError", kHeader + kCp866Line,
+                     tooltest::Shown()
+                         .Text("\nОшибка в строке ")
+                         .Bytes("romweld.ini")
+                         .Text(":\n")
+                         .Bytes(kCp866Line, "ADDR блок\n")
+                         .Text("\n"),
+                     0},
+        TerminalCase{"ReadError", kHeader + "AT 0000h\n/proc/self/mem\n",
+                     tooltest::Shown().Text("\nне могу прочитать файл ").Bytes("/proc/self/mem"), 4},
+        TerminalCase{"WriteError", "OUTNAME:\n/dev/full\n",
+                     tooltest::Shown().Text("\nне могу записать в файл ").Bytes("/dev/full"), 4, true}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A program reading a pipe gets the code page 866 bytes under a UTF-8
+// locale as well, and no newline is added.
+TEST(RomweldOnTerminal, PipeGetsTheCodePage866Bytes) {
+  ScratchDir dir;
+  dir.Write("romweld.ini", kHeader + "AT FFF0h\nmain.bin\nAT FFFFh\nboot.bin\n");
+  dir.Write("boot.bin", kBoot);
+  dir.Write("main.bin", kMain);
+  const RunResult run = RunRomweld({.cwd = dir.path(), .env = tooltest::LocaleEnvironment("ru_RU.UTF-8")});
+  EXPECT_EQ(run.out, ConsoleText(AddressError()));
+  EXPECT_EQ(run.status, 4);
 }
 
 // An output that is a FIFO is written like a file, for a reader such as a

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "sumscan/crc16.h"
+#include "testsupport/fault_injection.h"
 #include "testsupport/large_file.h"
+#include "testsupport/terminal_text.h"
 #include "testsupport/tool_run.h"
 
 namespace {
@@ -24,6 +26,17 @@ RunResult RunSumscan(const std::vector<std::string>& args, RunOptions options) {
 }
 
 std::string CannotOpen(const std::string& name) { return Cp866("Не могу открыть файл ") + name; }
+
+// The usage text as a person reads it.
+constexpr const char* kUsage =
+    "\nФормат командной строки - \n"
+    "  sumscan.exe fileName\n"
+    "   где\n"
+    "     fileName - название входного файла,\n"
+    "                для которого подсчитывается\n"
+    "                слово CRC по стандартному\n"
+    "                алгоритму\n"
+    "\n";
 
 // Expected check words come from an independent implementation
 // (Python's binascii.crc_hqx with initial value 0).
@@ -86,15 +99,7 @@ TEST(Sumscan, CheckWordMatchesTheReferenceAtKernelAndChunkEdges) {
 }
 
 TEST(Sumscan, WrongArgumentCountPrintsUsage) {
-  const std::string usage = ConsoleText(Cp866(
-      "\nФормат командной строки - \n"
-      "  sumscan.exe fileName\n"
-      "   где\n"
-      "     fileName - название входного файла,\n"
-      "                для которого подсчитывается\n"
-      "                слово CRC по стандартному\n"
-      "                алгоритму\n"
-      "\n"));
+  const std::string usage = ConsoleText(Cp866(kUsage));
   ScratchDir dir;
   dir.Write("a", "x");
   for (const auto& args : std::vector<std::vector<std::string>>{{}, {"a", "a"}, {"a", "b", "c"}}) {
@@ -253,6 +258,95 @@ TEST(Sumscan, ReadOnlyInputIsRead) {
   const RunResult unreadable = RunSumscan({"secret.bin"}, {.cwd = dir.path(), .prefix = *prefix});
   EXPECT_EQ(unreadable.out, CannotOpen("secret.bin"));
   EXPECT_EQ(unreadable.status, 2);
+}
+
+// --- On a terminal ---------------------------------------------------------------
+
+// What a person sees on a terminal, standard output being a pseudo-terminal,
+// under every locale of tooltest::kTerminalLocales. A name is passed on as
+// the system gave it, however long: a Linux build writes its bytes, a
+// Windows console gets the UTF-16 of the argument.
+struct TerminalCase {
+  const char* name;
+  std::vector<std::string> args;
+  tooltest::Shown shown;
+  int status;
+  bool linux_only = false;
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
+
+class SumscanOnTerminal : public testing::TestWithParam<TerminalCase> {};
+
+TEST_P(SumscanOnTerminal, ShownAsAPersonReadsIt) {
+  const TerminalCase& c = GetParam();
+  if (c.linux_only && tooltest::WindowsBuild()) GTEST_SKIP() << "names that are no UTF-8 text: Linux only";
+  tooltest::ExpectOnTerminal(
+      [&](const std::vector<std::string>& env) {
+        ScratchDir dir;
+        dir.Write("input.bin", "123456789");
+        return RunSumscan(c.args, {.cwd = dir.path(), .env = env, .terminal = true});
+      },
+      c.shown, c.status);
+}
+
+const std::string kLongName = [] {
+  std::string name;
+  for (int i = 0; i < 2000; ++i) name += "длинное-";  // 30,000 bytes, 16,000 characters
+  return name + ".bin";
+}();
+
+tooltest::Shown CannotOpenShown(const std::string& name) {
+  return tooltest::Shown().Text("Не могу открыть файл ").Bytes(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SumscanOnTerminal,
+    testing::Values(TerminalCase{"CheckWord", {"input.bin"}, tooltest::Shown().Text("CRC = 31C3"), 0},
+                    TerminalCase{"CannotOpen", {"nofile.bin"}, CannotOpenShown("nofile.bin"), 2},
+                    // Ends in a newline: nothing is added.
+                    TerminalCase{"Usage", {}, tooltest::Shown().Text(kUsage), 1},
+                    TerminalCase{"CyrillicName", {"нет.bin"}, CannotOpenShown("нет.bin"), 2},
+                    TerminalCase{"GreekAndCjkName", {"λείπει-文件.bin"}, CannotOpenShown("λείπει-文件.bin"), 2},
+                    // A surrogate pair in UTF-16, written to a console whole. Wine's
+                    // console keeps a code unit per cell and shows each half as U+FFFD.
+                    TerminalCase{"NameBeyondTheBmp", {"\U0001F600.bin"},
+                                 tooltest::Shown()
+                                     .Text("Не могу открыть файл ")
+                                     .Bytes("\U0001F600.bin", "\uFFFD\uFFFD.bin"),
+                                 2},
+                    TerminalCase{"NameNotUtf8", {Cp866("нет.bin")}, CannotOpenShown(Cp866("нет.bin")), 2, true},
+                    // Several times the console's buffer.
+                    TerminalCase{"LongName", {kLongName}, CannotOpenShown(kLongName), 2}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A program reading a pipe gets the code page 866 bytes under a UTF-8
+// locale as well, and no newline is added.
+TEST(SumscanOnTerminal, PipeGetsTheCodePage866Bytes) {
+  ScratchDir dir;
+  const RunResult run =
+      RunSumscan({"nofile.bin"}, {.cwd = dir.path(), .env = tooltest::LocaleEnvironment("ru_RU.UTF-8")});
+  EXPECT_EQ(run.out, CannotOpen("nofile.bin"));
+  EXPECT_EQ(run.status, 2);
+}
+
+// A terminal that takes no write: a check word that did not reach it is a
+// failure (3); the other statuses stay as they are.
+TEST(SumscanOnTerminal, FailedWritesKeepTheirStatus) {
+  if (const auto why = tooltest::FaultInjectionUnavailable()) GTEST_SKIP() << "no fault injection: " << *why;
+  const std::vector<std::string> prefix = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=write",
+                                           "-e",     "inject=write:error=EIO"};
+  ScratchDir dir;
+  dir.Write("input.bin", "123456789");
+  const std::vector<std::pair<std::vector<std::string>, int>> runs = {
+      {{"input.bin"}, 3}, {{"nofile.bin"}, 2}, {{}, 1}};
+  for (const auto& [args, status] : runs) {
+    SCOPED_TRACE(args.empty() ? "usage" : args[0]);
+    const RunResult run = RunSumscan(
+        args, {.cwd = dir.path(), .prefix = prefix, .env = tooltest::LocaleEnvironment("C.UTF-8"), .terminal = true});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.status, status);
+  }
 }
 
 }  // namespace

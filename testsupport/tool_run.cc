@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <locale.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,6 +76,63 @@ std::vector<std::string> Environment(const std::vector<std::string>& overrides) 
   return environment;
 }
 
+// Every byte from `fd` up to its end.
+std::string ReadToEnd(int fd) {
+  std::string out;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got > 0) {
+      out.append(chunk, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      return out;
+    }
+  }
+}
+
+// Every byte the terminal of master `fd` receives while `child` runs, and
+// the child's wait status. A terminal gives each message as it is written,
+// so reading goes on until the child has exited and the terminal has been
+// closed (read fails with EIO) or, when a process the child started keeps
+// it open (as Wine's server may), until it has been quiet for a while.
+std::string ReadTerminal(int fd, pid_t child, int& wait_status) {
+  constexpr int kPollMs = 20;
+  constexpr int kQuietMs = 300;
+  std::string out;
+  bool exited = false;
+  int quiet_ms = 0;
+  char chunk[65536];
+  while (!exited || quiet_ms < kQuietMs) {
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = poll(&ready, 1, kPollMs);
+    if (polled < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
+    if (polled > 0) {
+      const ssize_t got = read(fd, chunk, sizeof chunk);
+      if (got > 0) {
+        out.append(chunk, static_cast<std::size_t>(got));
+        quiet_ms = 0;
+      } else if (got < 0 && errno == EINTR) {
+        continue;
+      } else {
+        // EIO: no process holds the terminal any more.
+        if (!exited) {
+          while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
+          }
+        }
+        return out;
+      }
+    } else if (exited) {
+      quiet_ms += kPollMs;
+    }
+    if (!exited) {
+      const pid_t done = waitpid(child, &wait_status, WNOHANG);
+      if (done < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
+      exited = done == child;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 bool UnderLauncher() { return !SplitWords(std::getenv("TOOL_LAUNCHER")).empty(); }
@@ -93,8 +153,22 @@ RunResult RunTool(const char* exe_variable, const char* default_exe, const std::
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+  // Standard output's two ends: a pipe, or a pseudo-terminal's master and
+  // slave. Output processing is off, so that the master reads the bytes as
+  // the tool wrote them.
+  int fds[2];
+  if (options.terminal) {
+    if (openpty(&fds[0], &fds[1], nullptr, nullptr, nullptr) != 0) {
+      throw std::system_error(errno, std::generic_category(), "openpty");
+    }
+    termios modes{};
+    if (tcgetattr(fds[1], &modes) == 0) {
+      modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      tcsetattr(fds[1], TCSANOW, &modes);
+    }
+  } else if (pipe(fds) != 0) {
+    throw std::system_error(errno, std::generic_category(), "pipe");
+  }
   const pid_t child = fork();
   if (child < 0) throw std::system_error(errno, std::generic_category(), "fork");
   if (child == 0) {
@@ -106,29 +180,25 @@ RunResult RunTool(const char* exe_variable, const char* default_exe, const std::
       if (out < 0) _exit(126);
       dup2(out, STDOUT_FILENO);
     } else {
-      dup2(pipe_fds[1], STDOUT_FILENO);
+      dup2(fds[1], STDOUT_FILENO);
     }
-    close(pipe_fds[0]);
-    close(pipe_fds[1]);
+    close(fds[0]);
+    close(fds[1]);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-  close(pipe_fds[1]);
+  close(fds[1]);
   RunResult result;
-  char chunk[65536];
-  for (;;) {
-    const ssize_t got = read(pipe_fds[0], chunk, sizeof chunk);
-    if (got > 0) {
-      result.out.append(chunk, static_cast<std::size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-      break;
+  int wait_status = 0;
+  if (options.terminal) {
+    result.out = ReadTerminal(fds[0], child, wait_status);
+  } else {
+    result.out = ReadToEnd(fds[0]);
+    while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
     }
   }
-  close(pipe_fds[0]);
-  int wait_status = 0;
-  while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
-  }
+  close(fds[0]);
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
   return result;
 }

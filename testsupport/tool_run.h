@@ -39,6 +39,9 @@ struct RunOptions {
   std::vector<std::string> prefix = {};
   // "NAME=value" entries that replace or add to the inherited environment.
   std::vector<std::string> env = {};
+  // Standard output is a new pseudo-terminal, and RunResult::out is every
+  // byte the terminal received, untranslated (no LF to CR LF).
+  bool terminal = false;
 };
 
 struct RunResult {

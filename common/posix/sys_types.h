@@ -10,6 +10,9 @@ using SysChar = char;
 using SysHandle = int;
 
 inline constexpr char kSysNewline[] = "\n";
+// A Unix shell starts its prompt right after the last character a program
+// wrote, so a terminal gets a newline at exit when the output lacks one.
+inline constexpr bool kSysPromptNeedsFreshLine = true;
 
 // Bytes each open file buffers: the page size, as the C library's streams
 // take for a file.

@@ -1,10 +1,14 @@
 // The POSIX back end: files are descriptors, told apart by stat(2), and
 // standard output is descriptor 1.
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
 
 #include "common/system.h"
 
@@ -90,3 +94,40 @@ bool SysNamesSameFile(const SysName& a, const SysName& b) {
 bool SysConsoleWrite(const char* bytes, std::size_t size) { return WriteAll(STDOUT_FILENO, bytes, size); }
 
 bool SysConsoleIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+namespace {
+
+bool NameIsOneOf(const char* name, std::initializer_list<const char*> names) {
+  for (const char* candidate : names) {
+    if (strcasecmp(name, candidate) == 0) return true;
+  }
+  return false;
+}
+
+// By the name nl_langinfo gives the locale's character set on glibc, musl
+// and the BSDs. The C and POSIX locales (ASCII) are taken as UTF-8: a
+// terminal is almost always UTF-8 today, and a locale left unset or not
+// installed ends up there. Code page 866 shows the bytes as they are, and
+// so does any other set: its Cyrillic would need a table of its own, or
+// the C library's converters, which are shared modules that a static
+// program would load together with the shared C library.
+TerminalCharset CharsetNamed(const char* codeset) {
+  if (NameIsOneOf(codeset, {"UTF-8", "UTF8"})) return TerminalCharset::kUtf8;
+  if (NameIsOneOf(codeset, {"ANSI_X3.4-1968", "ASCII", "US-ASCII", "646"})) return TerminalCharset::kUtf8;
+  return TerminalCharset::kCp866;
+}
+
+}  // namespace
+
+// The tools' one look at the environment (LC_ALL, LC_CTYPE, LANG), for
+// how a person's terminal shows text. The C locale is put back at once, so
+// that nothing else the tools do can depend on it.
+TerminalCharset SysTerminalCharset() {
+  setlocale(LC_CTYPE, "");
+  const TerminalCharset charset = CharsetNamed(nl_langinfo(CODESET));
+  setlocale(LC_CTYPE, "C");
+  return charset;
+}
+
+// A terminal here takes bytes: SysTerminalCharset() never says kUtf16.
+bool SysTerminalWriteUtf16(const char16_t*, std::size_t) { return false; }

@@ -15,6 +15,8 @@ using SysChar = wchar_t;
 using SysHandle = void*;  // a HANDLE
 
 inline constexpr char kSysNewline[] = "\r\n";
+// cmd and PowerShell start their prompt on a fresh line themselves.
+inline constexpr bool kSysPromptNeedsFreshLine = false;
 
 // Bytes each open file buffers: the page size, as the C runtime's streams
 // take for a file.

@@ -46,16 +46,24 @@ bool SameIndex(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMA
 // Reads and writes go in pieces a DWORD can count.
 constexpr std::size_t kLargestCall = 1u << 30;
 
-bool WriteAll(HANDLE handle, const void* bytes, std::size_t size) {
-  const char* next = static_cast<const char*>(bytes);
-  while (size > 0) {
+// Hands all `count` items to `write(items, piece, put)`, a call that sets
+// how many of the piece it took, going on after a short write.
+template <class Item, class Write>
+bool WriteInPieces(const Item* items, std::size_t count, Write write) {
+  while (count > 0) {
     DWORD put = 0;
-    const auto piece = static_cast<DWORD>(size < kLargestCall ? size : kLargestCall);
-    if (!WriteFile(handle, next, piece, &put, nullptr) || put == 0) return false;
-    next += put;
-    size -= put;
+    const auto piece = static_cast<DWORD>(count < kLargestCall ? count : kLargestCall);
+    if (!write(items, piece, put) || put == 0) return false;
+    items += put;
+    count -= put;
   }
   return true;
+}
+
+bool WriteAll(HANDLE handle, const void* bytes, std::size_t size) {
+  return WriteInPieces(static_cast<const char*>(bytes), size, [handle](const char* next, DWORD piece, DWORD& put) {
+    return WriteFile(handle, next, piece, &put, nullptr) != 0;
+  });
 }
 
 }  // namespace
@@ -130,4 +138,17 @@ bool SysConsoleWrite(const char* bytes, std::size_t size) {
 bool SysConsoleIsTerminal() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+// A console takes UTF-16 whatever its code page, so Cyrillic shows without
+// chcp 866, and so do sumscan's Greek or Chinese names.
+TerminalCharset SysTerminalCharset() { return TerminalCharset::kUtf16; }
+
+bool SysTerminalWriteUtf16(const char16_t* units, std::size_t count) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t), "a Windows wchar_t is a UTF-16 code unit");
+  const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+  return WriteInPieces(reinterpret_cast<const wchar_t*>(units), count,
+                       [console](const wchar_t* next, DWORD piece, DWORD& put) {
+                         return WriteConsoleW(console, next, piece, &put, nullptr) != 0;
+                       });
 }

@@ -1,0 +1,75 @@
+// UTF-8 against iconv over every character, and the replacement of byte
+// strings that spell none.
+#include "common/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testsupport/tool_run.h"
+
+namespace {
+
+// Every character: U+0000..U+10FFFF without the surrogates.
+std::u32string EveryCharacter() {
+  std::u32string text;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c < 0xD800 || c > 0xDFFF) text.push_back(c);
+  }
+  return text;
+}
+
+std::string Utf32Le(const std::u32string& text) {
+  std::string le;
+  for (const char32_t c : text) {
+    for (int k = 0; k < 4; ++k) le.push_back(static_cast<char>((c >> (8 * k)) & 0xFF));
+  }
+  return le;
+}
+
+TEST(Utf8, EveryCharacterAsIconvWritesIt) {
+  const std::u32string every = EveryCharacter();
+  const std::string expected = tooltest::Iconv(Utf32Le(every), "UTF-32LE", "UTF-8");
+  std::string encoded;
+  for (const char32_t c : every) {
+    char bytes[4];
+    encoded.append(bytes, utf8::Encode(c, bytes));
+  }
+  EXPECT_TRUE(encoded == expected);
+
+  // Back again, NUL aside: it ends a string.
+  std::u32string decoded;
+  const std::string text = expected.substr(1);
+  for (const char* next = text.c_str(); *next != '\0';) decoded.push_back(utf8::Decode(next));
+  EXPECT_TRUE(decoded == every.substr(1));
+}
+
+// Each byte that starts no well-formed sequence is one U+FFFD, and the next
+// byte is read afresh: a character after it is never swallowed.
+TEST(Utf8, IllFormedBytesAreReplacedOneByOne) {
+  constexpr char32_t R = utf8::kReplacement;
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::u32string expected;
+  };
+  const Row rows[] = {
+      {"StrayContinuation", "a\x80" "b", {U'a', R, U'b'}},
+      {"OverlongSlash", "\xC0\xAF", {R, R}},
+      {"OverlongThreeBytes", "\xE0\x80\xAF", {R, R, R}},
+      {"Surrogate", "\xED\xA0\x80", {R, R, R}},
+      {"BeyondU10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
+      {"NoSuchLead", "\xF5\x80", {R, R}},
+      {"CutByTheEnd", "a\xE2\x82", {U'a', R, R}},
+      {"CutByAnAsciiByte", "\xD0" "A\xD0\x96", {R, U'A', U'Ж'}},
+      {"Cp866Word", "\xAD\xA5\xE2", {R, R, R}},  // "нет" in code page 866
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::u32string decoded;
+    for (const char* next = row.bytes.c_str(); *next != '\0';) decoded.push_back(utf8::Decode(next));
+    EXPECT_TRUE(decoded == row.expected);
+  }
+}
+
+}  // namespace
