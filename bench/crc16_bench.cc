@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sumscan/crc16.h"
+#include "sumscan/crc16_kernels.h"
 
 namespace {
 

@@ -14,6 +14,9 @@ add_compile_options(-Wdate-time)
 if(WIN32)
   # The PE header's link time would change every build.
   add_link_options(-Wl,--no-insert-timestamp)
+elseif(DOS)
+  # Nothing to harden: no loader that could, and no C library for a stack
+  # protector to call.
 else()
   # Checked variants of memcpy, read and the like where the sizes are known
   # (glibc needs optimisation for them, hence not in Debug builds; the

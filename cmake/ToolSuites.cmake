@@ -1,28 +1,36 @@
 # The end-to-end cases run against other builds of the tools too: a Windows
-# build under Wine, a cross build under qemu-user, a static build. The test
+# build under Wine, a cross build under qemu-user, a static build, a DOS
+# build in DOSBox. The test
 # binaries are always the host's own; only the tools they start differ. Each
 # such build is a "suite": its cases are registered again as
 # "<suite>.<case>" with the label <suite>, and a suite adds wiring, never a
 # second copy of the tests.
 #
 #   tool_suite(NAME DIR build_tree [SUFFIX .exe] [LAUNCHER command...]
-#              [NEWLINE crlf] [ENVIRONMENT VAR=value...] [FIXTURE name])
+#              [NEWLINE crlf] [ENVIRONMENT VAR=value...] [FIXTURE name]
+#              [PROGRAMS tool_path...])
 #     declares a suite (call it before the tool directories are added);
+#     PROGRAMS lists the programs of its build tree that cases may run,
+#     when they are not the two tools, romweld/romweld and sumscan/sumscan;
 #   add_tool_suites(target exe_variable tool_path [FILTER pattern])
-#     registers the cases of test binary `target` in every declared suite;
-#     `exe_variable` points the harness at DIR/tool_path SUFFIX, and FILTER,
-#     a gtest filter, keeps only the cases that run the tool;
+#     registers the cases of test binary `target` in every declared suite
+#     that has the program tool_path; `exe_variable` points the harness at
+#     DIR/tool_path SUFFIX, and FILTER, a gtest filter, keeps only the cases
+#     that run the tool;
 #   add_tool_test(target tool exe_variable tool_path [FILTER pattern] sources...)
 #     builds the end-to-end test binary `target` of the tool target `tool`
 #     and registers its cases for this build and every suite.
 
 function(tool_suite name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIR;SUFFIX;NEWLINE;FIXTURE" "LAUNCHER;ENVIRONMENT")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIR;SUFFIX;NEWLINE;FIXTURE" "LAUNCHER;ENVIRONMENT;PROGRAMS")
   if(NOT arg_DIR)
     message(FATAL_ERROR "tool_suite(${name}): DIR is required")
   endif()
+  if(NOT arg_PROGRAMS)
+    set(arg_PROGRAMS romweld/romweld sumscan/sumscan)
+  endif()
   set_property(GLOBAL APPEND PROPERTY TOOL_SUITES ${name})
-  foreach(key DIR SUFFIX NEWLINE FIXTURE LAUNCHER ENVIRONMENT)
+  foreach(key DIR SUFFIX NEWLINE FIXTURE LAUNCHER ENVIRONMENT PROGRAMS)
     set_property(GLOBAL PROPERTY TOOL_SUITE_${name}_${key} "${arg_${key}}")
   endforeach()
 endfunction()
@@ -34,9 +42,12 @@ function(add_tool_suites target exe_variable tool_path)
   endif()
   get_property(suites GLOBAL PROPERTY TOOL_SUITES)
   foreach(suite IN LISTS suites)
-    foreach(key DIR SUFFIX NEWLINE FIXTURE LAUNCHER ENVIRONMENT)
+    foreach(key DIR SUFFIX NEWLINE FIXTURE LAUNCHER ENVIRONMENT PROGRAMS)
       get_property(${key} GLOBAL PROPERTY TOOL_SUITE_${suite}_${key})
     endforeach()
+    if(NOT tool_path IN_LIST PROGRAMS)
+      continue()
+    endif()
     set(exe "${DIR}/${tool_path}${SUFFIX}")
     if(NOT EXISTS "${exe}")
       message(WARNING "${exe} is missing: build it before running the ${suite} tests")

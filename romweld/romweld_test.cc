@@ -3,10 +3,12 @@
 // compared byte for byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -941,19 +943,32 @@ TEST(RomweldHostilePaths, FifoOutputIsWritten) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   dir.Write("romweld.ini", "OUTNAME:\nout.fifo\nAT 0000h\nboot.bin\n");
   dir.Write("boot.bin", kBoot);
+  // The read end is open before romweld starts: a reader thread that came
+  // to its open only after romweld had been and gone would wait for ever.
+  // Linux reports no hang-up on it until a writer has come and gone.
+  const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
   std::string received;
   std::thread reader([&] {
-    const int fd = open(fifo.c_str(), O_RDONLY);  // waits for romweld's open
-    if (fd < 0) return;
     char chunk[4096];
-    for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) received.append(chunk, static_cast<std::size_t>(got));
-    close(fd);
+    for (;;) {
+      pollfd ready{.fd = fd, .events = POLLIN, .revents = 0};
+      if (poll(&ready, 1, -1) < 0 && errno != EINTR) return;
+      const ssize_t got = read(fd, chunk, sizeof chunk);
+      if (got > 0) {
+        received.append(chunk, static_cast<std::size_t>(got));
+      } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+        return;  // every writer gone, or a failure
+      }
+    }
   });
   const RunResult run = RunRomweld({.cwd = dir.path(), .prefix = Bounded()});
-  // Should romweld never have opened the FIFO, this releases the reader.
+  // Should romweld never have opened the FIFO, this writer's coming and
+  // going releases the reader.
   const int unblock = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
   if (unblock >= 0) close(unblock);
   reader.join();
+  close(fd);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(received == Image({{0, kBoot}})) << received.size() << " bytes received";

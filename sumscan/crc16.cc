@@ -1,14 +1,15 @@
-// The table kernel, the registry of every kernel in this build and the
-// dispatch. The folding kernels live under arch/, one folder per CPU family.
+// The registry of every kernel in this build and the dispatch. The table
+// kernel has a file of its own (it builds freestanding too); the folding
+// kernels live under arch/, one folder per CPU family.
 //
 // Nothing here may need the C++ runtime library at run time (sumscan links
 // only the C library): the registry is constant-initialised and the choice
 // is a plain atomic pointer, with no guarded function-local statics.
-#include "sumscan/crc16.h"
+#include "sumscan/crc16_kernels.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
+#include <iterator>
 #include <string_view>
 
 // CRC16_KERNELS_X86 and CRC16_KERNELS_ARM come from the build, which adds
@@ -18,39 +19,6 @@
 #elif defined(CRC16_KERNELS_ARM)
 #include "sumscan/arch/arm/crc16_arm.h"
 #endif
-
-namespace {
-
-// kTables[k][b]: the CRC of byte b followed by k zero bytes, from 0; so
-// kTables[k] carries a byte k positions before the end of an 8-byte word.
-using Tables = std::array<std::array<std::uint16_t, 256>, 8>;
-
-constexpr Tables MakeTables() {
-  Tables tables{};
-  const std::uint8_t zero = 0;
-  for (std::size_t b = 0; b < 256; ++b) {
-    const auto byte = static_cast<std::uint8_t>(b);
-    tables[0][b] = Crc16Bitwise(0, &byte, 1);
-    for (std::size_t k = 1; k < tables.size(); ++k) tables[k][b] = Crc16Bitwise(tables[k - 1][b], &zero, 1);
-  }
-  return tables;
-}
-
-constexpr Tables kTables = MakeTables();
-
-}  // namespace
-
-std::uint16_t Crc16Table(std::uint16_t crc, const std::uint8_t* data, std::size_t size) {
-  const auto& t = kTables;
-  for (; size >= 8; data += 8, size -= 8) {
-    // The register goes into the word's first two bytes; each byte then
-    // contributes its own table entry, independently of the others.
-    crc = static_cast<std::uint16_t>(t[7][(crc >> 8) ^ data[0]] ^ t[6][(crc & 0xFF) ^ data[1]] ^ t[5][data[2]] ^
-                                     t[4][data[3]] ^ t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]]);
-  }
-  for (; size > 0; ++data, --size) crc = static_cast<std::uint16_t>((crc << 8) ^ t[0][(crc >> 8) ^ *data]);
-  return crc;
-}
 
 namespace {
 

@@ -5,11 +5,13 @@
 // is the CRC of nothing, and feeding a buffer in chunks of any size, each
 // call taking the previous result, gives the CRC of the whole. Any address
 // and any size are accepted; data may be null when size is 0.
+//
+// Freestanding, as the DOS build includes it too; the registry of kernels
+// is in crc16_kernels.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 // The reference definition: eight shift-and-XOR bit steps per byte. Every
 // faster form is derived from it and tested against it. Defined here so that
@@ -32,26 +34,9 @@ using Crc16Function = std::uint16_t(std::uint16_t crc, const std::uint8_t* data,
 // Slicing by eight: eight table look-ups per eight bytes. Runs on every CPU.
 std::uint16_t Crc16Table(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
 
-// A kernel compiled into this build. Its function may be called only where
-// supported() says the CPU and the operating system run its instructions.
-struct Crc16Kernel {
-  const char* name;  // "vpclmul", "vpclmul-avx2", "clmul", "pmull" or "table"
-  Crc16Function* function;
-  bool (*supported)();
-};
-
-// Every kernel of this build, fastest first. The last is the table kernel,
-// supported everywhere.
-std::span<const Crc16Kernel> Crc16Kernels();
-
-// Whether the dispatch may take this kernel: the CPU runs it, and the build
-// does not pass over it. A benchmark build may pass over kernels by name
-// (CMake's CRC16_DISPATCH_SKIPS), so that one machine also gives the figures
-// of CPUs without them.
-bool Crc16Dispatchable(const Crc16Kernel& kernel);
-
-// The first dispatchable kernel of Crc16Kernels(), chosen at the first
-// call. Safe to call from several threads at once.
+// The first dispatchable kernel of the registry (crc16_kernels.h), chosen
+// at the first call, or the table kernel where the build has no registry.
+// Safe to call from several threads at once.
 std::uint16_t Crc16(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
 // The name of the kernel Crc16 uses.
 const char* Crc16KernelName();

@@ -1,0 +1,74 @@
+// doscalls: the layer's file calls as DOS answers them, for the host's
+// doscalls_test. For each argument NAME one line, ended by CR LF:
+//
+//   NAME TRUENAME RW R     TRUENAME the canonical name or E and DOS's error
+//                          code; RW and R the outcome of opening NAME for
+//                          reading and writing and for reading: F a file,
+//                          D a character device, or E and the error code
+//   +NAME C                NAME created and its own bytes written to it;
+//                          E and the error code when that failed
+//
+// The status is always 0.
+#include <cstdint>
+#include <cstring>
+
+#include "common/dos/int21.h"
+
+namespace {
+
+void Print(const char* text) { dos::Write(dos::kStandardOutput, text, static_cast<std::uint16_t>(std::strlen(text))); }
+
+void PrintError(std::uint16_t code) {
+  char text[] = " E00";
+  text[2] = static_cast<char>('0' + code / 10 % 10);
+  text[3] = static_cast<char>('0' + code % 10);
+  Print(text);
+}
+
+void PrintOpen(const char* name, dos::Access access) {
+  const dos::Result opened = dos::Open(name, access);
+  if (!opened.ok) return PrintError(opened.value);
+  const dos::Result information = dos::DeviceInformation(opened.value);
+  if (!information.ok) {
+    PrintError(information.value);
+  } else {
+    Print(dos::IsCharacterDevice(information.value) ? " D" : " F");
+  }
+  dos::Close(opened.value);
+}
+
+void PrintCreate(const char* name) {
+  const dos::Result created = dos::Create(name);
+  if (!created.ok) return PrintError(created.value);
+  const auto size = static_cast<std::uint16_t>(std::strlen(name));
+  const dos::Result written = dos::Write(created.value, name, size);
+  const dos::Result closed = dos::Close(created.value);
+  if (!written.ok || written.value != size) return PrintError(written.ok ? 0 : written.value);
+  if (!closed.ok) return PrintError(closed.value);
+  Print(" C");
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    const char* name = argv[i];
+    Print(name);
+    if (name[0] == '+') {
+      PrintCreate(name + 1);
+    } else {
+      char canonical[dos::kTrueNameSize];
+      const dos::Result trueName = dos::TrueName(name, canonical);
+      if (trueName.ok) {
+        Print(" ");
+        Print(canonical);
+      } else {
+        PrintError(trueName.value);
+      }
+      PrintOpen(name, dos::Access::kReadWrite);
+      PrintOpen(name, dos::Access::kRead);
+    }
+    Print("\r\n");
+  }
+  return 0;
+}

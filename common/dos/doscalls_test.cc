@@ -1,0 +1,82 @@
+// The DOS layer's calls as DOS itself answers them: doscalls.exe
+// (doscalls.cc) in DOSBox, on names that DOS's rules decide. The file
+// interface's same-file check and its refusal of devices build on these
+// answers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "testsupport/tool_run.h"
+
+namespace {
+
+using tooltest::ConsoleText;
+using tooltest::RunResult;
+using tooltest::ScratchDir;
+
+class DosCalls : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DOSCALLS_EXE") == nullptr) GTEST_SKIP() << "runs in the dos suite alone (DOS_BUILD_DIR)";
+    dir_.Write("a.bin", "x");
+    std::filesystem::create_directory(dir_ / "sub");
+  }
+
+  RunResult Run(const std::vector<std::string>& args) {
+    return tooltest::RunTool("DOSCALLS_EXE", "", args, {.cwd = dir_.path()});
+  }
+
+  ScratchDir dir_;
+};
+
+struct NameCase {
+  const char* name;
+  const char* line;  // what doscalls prints for it, without the line end
+};
+
+// One run for the whole table: a run of DOSBox costs most of a second.
+TEST_F(DosCalls, TrueNameAndOpenAnswerByDosRules) {
+  const std::vector<NameCase> cases{
+      // One file under every spelling: TRUENAME gives each the same name.
+      {"a.bin", "a.bin C:\\A.BIN F F"},
+      {"A.BIN", "A.BIN C:\\A.BIN F F"},
+      {"sub\\..\\a.bin", "sub\\..\\a.bin C:\\A.BIN F F"},
+      {"sub/../.\\a.bin", "sub/../.\\a.bin C:\\A.BIN F F"},
+      {"c:a.bin", "c:a.bin C:\\A.BIN F F"},
+      // A file that is not there yet has its canonical name too.
+      {"new.bin", "new.bin C:\\NEW.BIN E02 E02"},
+      {"nodir\\x.bin", "nodir\\x.bin C:\\NODIR\\X.BIN E03 E03"},
+      // A folder is no file; 5 is "access denied".
+      {"sub", "sub C:\\SUB E05 E05"},
+      // Devices, with or without an extension, open as character devices.
+      {"nul", "nul C:\\NUL D D"},
+      {"CON.TXT", "CON.TXT C:\\CON.TXT D D"},
+      {"aux.bin", "aux.bin C:\\AUX.BIN D D"},
+      {"com1", "com1 C:\\COM1 D D"},
+      {"prn", "prn C:\\PRN D D"},
+  };
+  std::vector<std::string> names;
+  std::string expected;
+  for (const NameCase& c : cases) {
+    names.emplace_back(c.name);
+    expected += std::string(c.line) + "\n";
+  }
+  const RunResult run = Run(names);
+  EXPECT_EQ(run.out, ConsoleText(expected));
+  EXPECT_EQ(run.status, 0);
+}
+
+// Create makes a file, or empties one, and Write fills it; the names of
+// new files come back to the host in lower case (testsupport/dosbox_run.sh).
+TEST_F(DosCalls, CreateMakesOrEmptiesAFile) {
+  dir_.Write("old.bin", "a longer content than the name");
+  const RunResult run = Run({"+new.bin", "+old.bin", "+nodir\\x.bin"});
+  EXPECT_EQ(run.out, ConsoleText("+new.bin C\n+old.bin C\n+nodir\\x.bin E03\n"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir_.Read("new.bin"), "new.bin");
+  EXPECT_EQ(dir_.Read("old.bin"), "old.bin");
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// The DOS calls of the platform layer, each one function of int 21h. Names
+// are bytes in DOS's own code page, NUL-terminated, at most 127 of them with
+// the drive and path. Every buffer lies in the program's one 64 KiB segment
+// (a .COM image), so a transfer is at most 65,535 bytes.
+#pragma once
+
+#include <cstdint>
+
+namespace dos {
+
+// DOS's own numbers for the standard handles, open when a program starts.
+constexpr std::uint16_t kStandardInput = 0;
+constexpr std::uint16_t kStandardOutput = 1;
+
+// A call's outcome: on success `value` is what DOS returned in AX (a
+// handle, a byte count) or DX (device information); on failure it is DOS's
+// error code (2 file not found, 3 path not found, 4 no handle left,
+// 5 access denied, 6 invalid handle, ...).
+struct Result {
+  bool ok;
+  std::uint16_t value;
+};
+
+// The access requested by Open, in compatibility sharing mode.
+enum class Access : std::uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
+
+// Opens an existing file, or a character device by its name (CON, NUL, ...).
+Result Open(const char* name, Access access);
+// Creates a file, or empties an existing one, open for reading and writing.
+Result Create(const char* name);
+// Reads up to `size` bytes; a count below `size` without failure is the end
+// of the file.
+Result Read(std::uint16_t handle, void* buffer, std::uint16_t size);
+// Writes `size` bytes; a count below `size` means the disk is full. A size
+// of 0 writes nothing and asks nothing of DOS, which would take it as "cut
+// the file here".
+Result Write(std::uint16_t handle, const void* buffer, std::uint16_t size);
+Result Close(std::uint16_t handle);
+// The handle's device information word.
+Result DeviceInformation(std::uint16_t handle);
+// Whether a device information word is that of a character device (CON,
+// AUX, PRN, NUL, COMn, LPTn) rather than a file on a disk.
+constexpr bool IsCharacterDevice(std::uint16_t information) { return (information & 0x0080) != 0; }
+
+// A name's canonical form: upper case, absolute with its drive, "." and
+// ".." resolved, SUBST and JOIN undone. Two names of one file give the same
+// canonical form. DOS 3 or later.
+constexpr std::uint16_t kTrueNameSize = 128;
+Result TrueName(const char* name, char (&canonical)[kTrueNameSize]);
+
+}  // namespace dos
