@@ -4,7 +4,6 @@
 #include "common/console.h"
 
 #include <cstddef>
-#include <iterator>
 
 #include "common/utf8.h"
 
@@ -24,8 +23,8 @@ Target Destination = Target::kUnknown;
 
 // Output waiting to be written: bytes, or UTF-16 code units for a
 // kUtf16Terminal; `Used` counts whichever is in use.
-char Bytes[4096];
-char16_t Units[2048];
+char Bytes[kConsoleBufferBytes];
+char16_t Units[kConsoleBufferUnits];
 std::size_t Used = 0;
 bool Failed = false;
 // The last byte or code unit put out, 0 before the first.
@@ -53,7 +52,7 @@ void PutByte(char byte) {
 }
 
 void PutUnit(char16_t unit) {
-  if (Used == std::size(Units)) Flush();
+  if (Used == kConsoleBufferUnits) Flush();
   Units[Used++] = unit;
   Last = unit;
 }
@@ -87,7 +86,7 @@ void PutCharacter(char32_t character) {
     PutNewline();
   } else if (Destination == Target::kUtf16Terminal) {
     if (character >= 0x10000) {
-      if (Used + 2 > std::size(Units)) Flush();
+      if (Used + 2 > kConsoleBufferUnits) Flush();
       PutUnit(static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10)));
       PutUnit(static_cast<char16_t>(0xDC00 + (character & 0x3FF)));
     } else {

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstddef>
-#include <iterator>
 
 namespace cp866 {
 
@@ -22,7 +21,7 @@ inline constexpr char16_t kUpperHalf[] =
     u"╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
     u"рстуфхцчшщъыьэюя"
     u"ЁёЄєЇїЎў°∙·√№¤■\u00A0";
-static_assert(std::size(kUpperHalf) == 128 + 1, "128 characters and the terminator");
+static_assert(sizeof kUpperHalf / sizeof kUpperHalf[0] == 128 + 1, "128 characters and the terminator");
 
 // The character of a byte: every byte has one.
 constexpr char16_t ToUnicode(unsigned char byte) {
@@ -72,6 +71,11 @@ constexpr bool FromUtf16(const Char* text, char (&out)[N]) {
   return text[i] == Char{0};
 }
 
+// Not constexpr: reached while the compiler makes a Text, its call stops the
+// compilation, and the compiler's note shows the reason. (A throw would do
+// the same, but a build without exceptions rejects every throw.)
+inline void NotACodePage866Text(const char* reason) { static_cast<void>(reason); }
+
 // A NUL-terminated code page 866 text made from a UTF-8 literal of N code
 // units. Each non-ASCII character allowed here takes two UTF-8 units and
 // one byte, so N bytes always hold the result. A character that is neither
@@ -91,11 +95,11 @@ struct Text {
         continue;
       }
       // Cyrillic letters are two-unit sequences: 110xxxxx 10xxxxxx.
-      if ((lead & 0xE0) != 0xC0 || in + 2 >= N) throw "not a two-unit UTF-8 character";
+      if ((lead & 0xE0) != 0xC0 || in + 2 >= N) NotACodePage866Text("not a two-unit UTF-8 character");
       const unsigned next = utf8[in + 1];
-      if ((next & 0xC0) != 0x80) throw "broken UTF-8 sequence";
+      if ((next & 0xC0) != 0x80) NotACodePage866Text("broken UTF-8 sequence");
       const int byte = FromUnicode(((lead & 0x1F) << 6) | (next & 0x3F));
-      if (byte < 0) throw "character has no code page 866 byte";
+      if (byte < 0) NotACodePage866Text("character has no code page 866 byte");
       bytes[out++] = static_cast<char>(byte);
       in += 2;
     }

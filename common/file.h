@@ -21,7 +21,7 @@ struct File {
   bool writing = false;
   bool at_end = false;      // the end was read: no further read call is made
   bool read_failed = false;
-  std::uint8_t buffer[kFileBufferSize];
+  std::uint8_t buffer[kFileBufferSize]{};  // zeroed, so that the table of files needs no constructor at start-up
 };
 
 // Null when the file cannot be opened (SysOpenInput), or when every place

@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sys_types.h"  // SysChar, SysHandle, SysName, kSysNewline, kFileBufferSize: the back end's own
+// The back end's own types and sizes: SysChar, SysHandle, SysName,
+// kSysNewline, kSysPromptNeedsFreshLine, kFileBufferSize, kReadChunkSize,
+// kConsoleBufferBytes, kConsoleBufferUnits.
+#include "sys_types.h"
 
 // --- Files -------------------------------------------------------------------
 

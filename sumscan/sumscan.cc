@@ -17,11 +17,9 @@ enum ExitStatus : int {
   kInputOutputFailed = 3,  // the input could not be read, or the result not written
 };
 
-// The file is read in chunks of this size; memory stays the same for any
-// file size. 1 MiB: each read call costs microseconds of its own, so fewer
-// and larger reads take less time in the kernel than 128 KiB ones, and a
-// chunk still fits the L2 cache it is copied into, where the CRC reads it.
-constexpr std::size_t kChunkSize = 1024 * 1024;
+// The file is read in chunks of the back end's size (sys_types.h): memory
+// stays the same for any file size.
+constexpr std::size_t kChunkSize = kReadChunkSize;
 
 void Usage() { console::Print(messages::kUsage); }
 

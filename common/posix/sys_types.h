@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "common/text.h"
+#include "common/byte_name.h"
 
 using SysChar = char;
 using SysHandle = int;
@@ -18,14 +18,17 @@ inline constexpr bool kSysPromptNeedsFreshLine = true;
 // take for a file.
 inline constexpr std::size_t kFileBufferSize = 4096;
 
-// A name for the system. Nothing is copied: a line of romweld.ini and an
-// argument are passed as their bytes.
-class SysName {
- public:
-  explicit SysName(const IniText& text) : name_(text.bytes) {}
-  explicit SysName(const SysChar* given) : name_(given) {}
-  const SysChar* c_str() const { return name_; }
+// Bytes per read of a file read through whole (sumscan). 1 MiB: each read
+// call costs microseconds of its own, so fewer and larger reads take less
+// time in the kernel than 128 KiB ones, and a chunk still fits the L2 cache
+// it is copied into, where the CRC reads it.
+inline constexpr std::size_t kReadChunkSize = 1024 * 1024;
 
- private:
-  const SysChar* name_;
-};
+// What the console collects before a write: bytes, and UTF-16 code units
+// for a console that takes them, which a terminal here does not (two units
+// hold one character).
+inline constexpr std::size_t kConsoleBufferBytes = 4096;
+inline constexpr std::size_t kConsoleBufferUnits = 2;
+
+// A name for the system: its bytes.
+using SysName = ByteName;

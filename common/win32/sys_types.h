@@ -22,6 +22,15 @@ inline constexpr bool kSysPromptNeedsFreshLine = false;
 // take for a file.
 inline constexpr std::size_t kFileBufferSize = 4096;
 
+// Bytes per read of a file read through whole (sumscan), as on POSIX: few
+// read calls, and a chunk that fits the L2 cache.
+inline constexpr std::size_t kReadChunkSize = 1024 * 1024;
+
+// What the console collects before a write: bytes for a file or a pipe, or
+// UTF-16 code units for a console, the same 4 KiB.
+inline constexpr std::size_t kConsoleBufferBytes = 4096;
+inline constexpr std::size_t kConsoleBufferUnits = 2048;
+
 // A name for the system: a line of romweld.ini decoded into UTF-16 here, in
 // the file's encoding (every line is shorter than the buffer), or an
 // argument as the console gave it.
