@@ -61,6 +61,13 @@ Result DeviceInformation(std::uint16_t handle) {
   return {!failed, failed ? registers.ax : registers.dx};
 }
 
+Result Attributes(const char* name) {
+  // 4300h: get the attributes of the file named by DS:DX, returned in CX.
+  DosRegisters registers{.ax = 0x4300, .dx = Offset(name)};
+  const bool failed = DosInt21(&registers);
+  return {!failed, failed ? registers.ax : registers.cx};
+}
+
 Result TrueName(const char* name, char (&canonical)[kTrueNameSize]) {
   // 60h: TRUENAME, DS:SI the name, ES:DI a buffer of 128 bytes (ES = DS).
   return Call({.ax = 0x6000, .si = Offset(name), .di = Offset(canonical)});

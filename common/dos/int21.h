@@ -41,6 +41,13 @@ Result DeviceInformation(std::uint16_t handle);
 // Whether a device information word is that of a character device (CON,
 // AUX, PRN, NUL, COMn, LPTn) rather than a file on a disk.
 constexpr bool IsCharacterDevice(std::uint16_t information) { return (information & 0x0080) != 0; }
+// Whether it is the console's output device (CON), as standard output is
+// when nothing redirects it.
+constexpr bool IsConsoleOutput(std::uint16_t information) { return (information & 0x0082) == 0x0082; }
+
+// A name's attributes; fails, with DOS's error code, when nothing by that
+// name exists. Nothing is opened.
+Result Attributes(const char* name);
 
 // A name's canonical form: upper case, absolute with its drive, "." and
 // ".." resolved, SUBST and JOIN undone. Two names of one file give the same
