@@ -7,11 +7,13 @@
 # second copy of the tests.
 #
 #   tool_suite(NAME DIR build_tree [SUFFIX .exe] [LAUNCHER command...]
-#              [NEWLINE crlf] [ENVIRONMENT VAR=value...] [FIXTURE name]
-#              [PROGRAMS tool_path...])
+#              [NEWLINE crlf] [SYSTEM windows|dos] [ENVIRONMENT VAR=value...]
+#              [FIXTURE name] [PROGRAMS tool_path...])
 #     declares a suite (call it before the tool directories are added);
-#     PROGRAMS lists the programs of its build tree that cases may run,
-#     when they are not the two tools, romweld/romweld and sumscan/sumscan;
+#     SYSTEM names the system the build is for, where its file names follow
+#     other rules than Linux's (the harness's TOOL_SYSTEM); PROGRAMS lists
+#     the programs of its build tree that cases may run, when they are not
+#     the two tools, romweld/romweld and sumscan/sumscan;
 #   add_tool_suites(target exe_variable tool_path [FILTER pattern])
 #     registers the cases of test binary `target` in every declared suite
 #     that has the program tool_path; `exe_variable` points the harness at
@@ -22,7 +24,7 @@
 #     and registers its cases for this build and every suite.
 
 function(tool_suite name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIR;SUFFIX;NEWLINE;FIXTURE" "LAUNCHER;ENVIRONMENT;PROGRAMS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIR;SUFFIX;NEWLINE;SYSTEM;FIXTURE" "LAUNCHER;ENVIRONMENT;PROGRAMS")
   if(NOT arg_DIR)
     message(FATAL_ERROR "tool_suite(${name}): DIR is required")
   endif()
@@ -30,7 +32,7 @@ function(tool_suite name)
     set(arg_PROGRAMS romweld/romweld sumscan/sumscan)
   endif()
   set_property(GLOBAL APPEND PROPERTY TOOL_SUITES ${name})
-  foreach(key DIR SUFFIX NEWLINE FIXTURE LAUNCHER ENVIRONMENT PROGRAMS)
+  foreach(key DIR SUFFIX NEWLINE SYSTEM FIXTURE LAUNCHER ENVIRONMENT PROGRAMS)
     set_property(GLOBAL PROPERTY TOOL_SUITE_${name}_${key} "${arg_${key}}")
   endforeach()
 endfunction()
@@ -42,7 +44,7 @@ function(add_tool_suites target exe_variable tool_path)
   endif()
   get_property(suites GLOBAL PROPERTY TOOL_SUITES)
   foreach(suite IN LISTS suites)
-    foreach(key DIR SUFFIX NEWLINE FIXTURE LAUNCHER ENVIRONMENT PROGRAMS)
+    foreach(key DIR SUFFIX NEWLINE SYSTEM FIXTURE LAUNCHER ENVIRONMENT PROGRAMS)
       get_property(${key} GLOBAL PROPERTY TOOL_SUITE_${suite}_${key})
     endforeach()
     if(NOT tool_path IN_LIST PROGRAMS)
@@ -69,6 +71,9 @@ function(add_tool_suites target exe_variable tool_path)
     set(environment ${ENVIRONMENT} "${exe_variable}=${exe}" "TOOL_LAUNCHER=${launcher}")
     if(NEWLINE)
       list(APPEND environment "TOOL_NEWLINE=${NEWLINE}")
+    endif()
+    if(SYSTEM)
+      list(APPEND environment "TOOL_SYSTEM=${SYSTEM}")
     endif()
     set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_${suite}_environment.cmake")
     file(WRITE "${env_file}"

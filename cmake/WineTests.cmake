@@ -24,7 +24,7 @@ add_test(NAME wine.prefix COMMAND ${WINEBOOT_PROGRAM} -i)
 set_tests_properties(wine.prefix PROPERTIES
   ENVIRONMENT "${WINE_TEST_ENVIRONMENT}" LABELS wine FIXTURES_SETUP wine_prefix)
 
-tool_suite(wine DIR ${WINDOWS_BUILD_DIR} SUFFIX .exe LAUNCHER ${WINE_PROGRAM} NEWLINE crlf
+tool_suite(wine DIR ${WINDOWS_BUILD_DIR} SUFFIX .exe LAUNCHER ${WINE_PROGRAM} NEWLINE crlf SYSTEM windows
            ENVIRONMENT ${WINE_TEST_ENVIRONMENT} FIXTURE wine_prefix)
 
 # Registers the Windows test program `exe` as the one test wine.<name>.

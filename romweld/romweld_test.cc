@@ -90,9 +90,23 @@ struct File {
 };
 
 // The file-name rules a case depends on. The name is always handed to the
-// system as written; Windows itself drops trailing blanks and dots and
-// resolves ".." within the name.
-enum class Names { kAny, kPosix, kWindows };
+// system as written; Windows itself drops trailing blanks and dots. DOS and
+// Windows ignore case, take device names (CON, NUL, AUX, ...) with any
+// extension, and resolve ".." within the name.
+enum class Names { kAny, kPosix, kWindows, kDosOrWindows };
+
+// Why this build cannot run a case of these rules and files (`names` the
+// host's names of the files it needs or makes), or nullopt.
+std::optional<std::string> CannotRun(Names rules, const std::vector<std::string>& names) {
+  const bool posix = !tooltest::WindowsBuild() && !tooltest::DosBuild();
+  if (rules == Names::kPosix && !posix) return "POSIX file names only";
+  if (rules == Names::kWindows && !tooltest::WindowsBuild()) return "Windows file names only";
+  if (rules == Names::kDosOrWindows && posix) return "DOS and Windows file names only";
+  for (const std::string& name : names) {
+    if (const auto why = tooltest::NoDosName(name)) return *why;
+  }
+  return std::nullopt;
+}
 
 struct Case {
   const char* name;
@@ -108,8 +122,11 @@ struct Case {
 // `prefix` goes before the command line, e.g. limits on time and memory;
 // `env` changes the tool's environment (RunOptions::env).
 void RunCase(const Case& c, const std::vector<std::string>& prefix = {}, const std::vector<std::string>& env = {}) {
-  if (c.names == Names::kPosix && tooltest::WindowsBuild()) GTEST_SKIP() << "POSIX file names only";
-  if (c.names == Names::kWindows && !tooltest::WindowsBuild()) GTEST_SKIP() << "Windows file names only";
+  // The files it needs, and the image it makes.
+  std::vector<std::string> names;
+  for (const File& file : c.files) names.push_back(file.name);
+  if (c.image) names.push_back(c.image_name);
+  if (const auto why = CannotRun(c.names, names)) GTEST_SKIP() << *why;
   ScratchDir dir;
   dir.Write("romweld.ini", c.ini);
   for (const File& file : c.files) dir.Write(file.name, file.bytes);
@@ -180,10 +197,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Reading the image while writing it would never end.
         Case{"BlockIsTheImageItself", kHeader + "AT 0000h\nboot.bin\nAT 2000h\n./out.bin\n", CannotOpen("./out.bin"),
              4, Image({{0, kBoot}})},
+        Case{"ImageItselfInOtherCase", kHeader + "AT 0000h\nboot.bin\nAT 2000h\n.\\OUT.BIN\n", CannotOpen(".\\OUT.BIN"),
+             4, Image({{0, kBoot}}), {{"boot.bin", kBoot}}, Names::kDosOrWindows},
         Case{"NameInSubdirectory", kHeader + "AT 0000h\nsub/../boot.bin\n", CannotOpen("sub/../boot.bin"), 4,
              Image(), {{"boot.bin", kBoot}}, Names::kPosix},
-        Case{"WindowsResolvesDotDotInTheName", kHeader + "AT 0000h\nsub\\..\\boot.bin\n", "", 0,
-             Image({{0, kBoot}}), {{"boot.bin", kBoot}}, Names::kWindows}),
+        Case{"DotDotResolvedInTheName", kHeader + "AT 0000h\nsub\\..\\boot.bin\n", "", 0, Image({{0, kBoot}}),
+             {{"boot.bin", kBoot}}, Names::kDosOrWindows}),
     CaseName);
 
 // --- Names outside ASCII ----------------------------------------------------
@@ -480,21 +499,47 @@ TEST(Romweld, DirectoriesCannotBeOpened) {
   EXPECT_EQ(blocks.Read("out.bin"), Image());
 }
 
-// Creating the image would empty the configuration it is built from.
-TEST(Romweld, OutputMustNotBeTheConfiguration) {
-  for (const std::string name : {"romweld.ini", "./romweld.ini", "link.ini"}) {
-    SCOPED_TRACE(name);
-    ScratchDir dir;
-    const std::string ini = "OUTNAME:\n" + name + "\nAT 0000h\nboot.bin\n";
-    dir.Write("romweld.ini", ini);
-    dir.Write("boot.bin", kBoot);
-    std::filesystem::create_hard_link(dir / "romweld.ini", dir / "link.ini");
-    const RunResult run = RunRomweld({.cwd = dir.path()});
-    EXPECT_EQ(run.out, CannotOpen(name));
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(dir.Read("romweld.ini"), ini);
-  }
+// The same, for a case that names a file through a link, which DOS has
+// not: DOSBox's host mount shows a link on the host as a file of its own,
+// so a DOS build cannot tell it from its target.
+std::optional<std::string> CannotRunLinked(Names rules, bool link) {
+  if (link && tooltest::DosBuild()) return "DOS has no links, and DOSBox shows the host's as files of their own";
+  return CannotRun(rules, std::vector<std::string>{});
 }
+
+// A name for the configuration that the output must not be.
+struct Spelling {
+  const char* label;
+  const char* name;
+  Names names = Names::kAny;
+  bool link = false;
+};
+
+void PrintTo(const Spelling& s, std::ostream* os) { *os << s.label; }
+
+// Creating the image would empty the configuration it is built from.
+class RomweldOutputIsTheConfiguration : public testing::TestWithParam<Spelling> {};
+
+TEST_P(RomweldOutputIsTheConfiguration, Refused) {
+  const std::string name = GetParam().name;
+  if (const auto why = CannotRunLinked(GetParam().names, GetParam().link)) GTEST_SKIP() << *why;
+  ScratchDir dir;
+  const std::string ini = "OUTNAME:\n" + name + "\nAT 0000h\nboot.bin\n";
+  dir.Write("romweld.ini", ini);
+  dir.Write("boot.bin", kBoot);
+  std::filesystem::create_hard_link(dir / "romweld.ini", dir / "link.ini");
+  const RunResult run = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(run.out, CannotOpen(name));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(dir.Read("romweld.ini"), ini);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, RomweldOutputIsTheConfiguration,
+                         testing::Values(Spelling{"SameName", "romweld.ini"}, Spelling{"DotSlash", "./romweld.ini"},
+                                         Spelling{"HardLink", "link.ini", Names::kAny, true},
+                                         Spelling{"OtherCase", "ROMWELD.INI", Names::kDosOrWindows},
+                                         Spelling{"DotDot", "sub\\..\\romweld.ini", Names::kDosOrWindows}),
+                         [](const auto& param_info) { return std::string(param_info.param.label); });
 
 // Creating the image would destroy a block file before the block pass
 // reads it: the output is checked against the file of every block entry,
@@ -504,6 +549,7 @@ struct OutputCase {
   std::string output;
   std::string entries;
   Names names = Names::kAny;
+  bool link = false;  // through link.bin or sym.bin
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
@@ -512,7 +558,7 @@ class RomweldOutputIsABlock : public testing::TestWithParam<OutputCase> {};
 
 TEST_P(RomweldOutputIsABlock, RefusedAndEveryFileKept) {
   const OutputCase& c = GetParam();
-  if (c.names == Names::kWindows && !tooltest::WindowsBuild()) GTEST_SKIP() << "Windows file names only";
+  if (const auto why = CannotRunLinked(c.names, c.link)) GTEST_SKIP() << *why;
   ScratchDir dir;
   const std::string ini = "OUTNAME:\n" + c.output + "\n" + c.entries;
   dir.Write("romweld.ini", ini);
@@ -537,13 +583,14 @@ INSTANTIATE_TEST_SUITE_P(
     Identity, RomweldOutputIsABlock,
     testing::Values(OutputCase{"SameName", "main.bin", kTwoBlocks},
                     OutputCase{"DotSlash", "./main.bin", kTwoBlocks},
-                    OutputCase{"HardLink", "link.bin", kTwoBlocks},
-                    OutputCase{"SymbolicLink", "sym.bin", kTwoBlocks},
-                    OutputCase{"BlockNamedByALink", "main.bin", "AT 0000h\nsym.bin\n"},
+                    OutputCase{"HardLink", "link.bin", kTwoBlocks, Names::kAny, true},
+                    OutputCase{"SymbolicLink", "sym.bin", kTwoBlocks, Names::kAny, true},
+                    OutputCase{"BlockNamedByALink", "main.bin", "AT 0000h\nsym.bin\n", Names::kAny, true},
                     // Every entry counts, even one the block pass would never reach.
                     OutputCase{"EntryPastAnAddressError", "main.bin", "AT 4000h\nboot.bin\nAT 0000h\nmain.bin\n"},
                     OutputCase{"EntryPastAMissingBlock", "main.bin", "AT 0000h\nnone.bin\nAT 1000h\nmain.bin\n"},
-                    OutputCase{"OtherCaseOnWindows", "MAIN.Bin", kTwoBlocks, Names::kWindows}),
+                    OutputCase{"OtherCase", "MAIN.Bin", kTwoBlocks, Names::kDosOrWindows},
+                    OutputCase{"OtherCaseAndBackslash", ".\\MAIN.BIN", kTwoBlocks, Names::kDosOrWindows}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Where the output is no block's file, it is written as before.
@@ -573,7 +620,11 @@ TEST(Romweld, ArgumentsAreIgnored) {
 // Reading a process's own memory from offset 0 fails with EIO: a real read
 // error on a file that opened fine. Under Wine, /proc and /dev/full are
 // reached through the Z: drive, so the Windows build meets the same faults.
+// DOSBox reaches no file outside the folders it mounts, and takes a failed
+// read on the host for the end of the file.
+constexpr const char* kNoProcOnDos = "DOS has no /proc, and DOSBox reports a failed read on the host as the end";
 TEST(Romweld, ReadErrorsAreReported) {
+  if (tooltest::DosBuild()) GTEST_SKIP() << kNoProcOnDos;
   ScratchDir dir;
   dir.Write("romweld.ini", kHeader + "AT 0000h\nboot.bin\nAT 0100h\n/proc/self/mem\nAT 0200h\nmain.bin\n");
   dir.Write("boot.bin", kBoot);
@@ -593,6 +644,7 @@ TEST(Romweld, ReadErrorsAreReported) {
 // /dev/full fails every write; a Windows build refuses it as a device.
 TEST(Romweld, WriteFailuresAreReported) {
   if (tooltest::WindowsBuild()) GTEST_SKIP() << "a device is refused as the output on Windows (DevicesAreRefused)";
+  if (tooltest::DosBuild()) GTEST_SKIP() << "DOS has no /dev/full; a full disk fails the writes there (FullDiskIsReported)";
   ScratchDir dir;
   dir.Write("romweld.ini", "OUTNAME:\n/dev/full\n");
   const RunResult fill = RunRomweld({.cwd = dir.path()});
@@ -613,7 +665,8 @@ TEST(Romweld, FullDiskIsReported) {
   ScratchDir dir;
   const tooltest::TinyFileSystem disk(dir / "disk", 8 * 1024);
   if (disk.unavailable()) GTEST_SKIP() << *disk.unavailable();
-  const std::string image = (dir / "disk" / "out.bin").string();
+  // Relative, so that DOS finds it in its drive C:, the folder.
+  const std::string image = "disk/out.bin";
   dir.Write("romweld.ini", "OUTNAME:\n" + image + "\n");
   const RunResult fill = RunRomweld({.cwd = dir.path()});
   EXPECT_EQ(fill.out, ConsoleText(CannotWrite(image)));
@@ -686,6 +739,7 @@ StreamedImage CompareStream(int fd, const Expected& expected) {
 // the test reads as romweld writes, so it needs no disk space; only a
 // Windows build, which cannot open a FIFO, writes it to a file.
 TEST(Romweld, LastBlockPastTwoGibibytes) {
+  if (tooltest::DosBuild()) GTEST_SKIP() << "no FIFO on DOS, and DOSBox would take some 10 minutes to write 2 GiB";
   static constexpr std::uint64_t kBlockAt = 0x100;
   constexpr std::uint64_t kImageLength = kBlockAt + tooltest::kLargeFileSize;
   ScratchDir dir;
@@ -808,6 +862,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Names with "../" and absolute names are opened as written.
 TEST(RomweldHostilePaths, OpenedAsWritten) {
+  if (tooltest::DosBuild()) GTEST_SKIP() << "the names lead out of the folder that DOSBox mounts as drive C:";
   ScratchDir dir;
   std::filesystem::create_directory(dir / "work");
   const std::string top = dir.path().string();
@@ -829,7 +884,7 @@ TEST(RomweldHostilePaths, OpenedAsWritten) {
 // A block file that is a FIFO is read to its end like any file: romweld
 // waits for the writer, which here writes more than a pipe holds and closes.
 TEST(RomweldHostilePaths, FifoBlockIsReadToItsEnd) {
-  if (tooltest::WindowsBuild()) GTEST_SKIP() << "needs a POSIX FIFO";
+  if (tooltest::WindowsBuild() || tooltest::DosBuild()) GTEST_SKIP() << "needs a POSIX FIFO";
   ScratchDir dir;
   ASSERT_EQ(mkfifo((dir / "fifo.bin").c_str(), 0600), 0);
   dir.Write("romweld.ini", kHeader + "AT 0000h\nfifo.bin\nAT C000h\nboot.bin\n");
@@ -937,7 +992,7 @@ TEST(RomweldOnTerminal, PipeGetsTheCodePage866Bytes) {
 // An output that is a FIFO is written like a file, for a reader such as a
 // programmer tool: telling it from the configuration must not open it.
 TEST(RomweldHostilePaths, FifoOutputIsWritten) {
-  if (tooltest::WindowsBuild()) GTEST_SKIP() << "needs a POSIX FIFO";
+  if (tooltest::WindowsBuild() || tooltest::DosBuild()) GTEST_SKIP() << "needs a POSIX FIFO";
   ScratchDir dir;
   const auto fifo = dir / "out.fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -976,27 +1031,28 @@ TEST(RomweldHostilePaths, FifoOutputIsWritten) {
 
 // --- Devices ---------------------------------------------------------------------
 
-// On Windows a device name, with any extension, opens a device: a serial
-// port or the keyboard would wait, NUL would swallow the image. Each is
-// refused like a file that cannot be opened.
+// On DOS and Windows a device name, with any extension, opens a device: a
+// serial port or the keyboard would wait, NUL would swallow the image. Each
+// is refused like a file that cannot be opened.
 INSTANTIATE_TEST_SUITE_P(
     Devices, RomweldHostile,
     testing::Values(
         Case{"AuxAsBlock", kHeader + "AT 0000h\nboot.bin\nAT 0100h\nAUX\n", CannotOpen("AUX"), 4, Image({{0, kBoot}}),
-             {{"boot.bin", kBoot}}, Names::kWindows},
-        Case{"Com1AsBlock", kHeader + "AT 0100h\nCOM1\n", CannotOpen("COM1"), 4, Image(), {}, Names::kWindows},
+             {{"boot.bin", kBoot}}, Names::kDosOrWindows},
+        Case{"Com1AsBlock", kHeader + "AT 0100h\nCOM1\n", CannotOpen("COM1"), 4, Image(), {}, Names::kDosOrWindows},
         Case{"AuxWithExtensionAsBlock", kHeader + "AT 0000h\naux.bin\n", CannotOpen("aux.bin"), 4, Image(), {},
-             Names::kWindows},
+             Names::kDosOrWindows},
         Case{"Com1WithExtensionAsBlock", kHeader + "AT 0000h\ncom1.bin\n", CannotOpen("com1.bin"), 4, Image(), {},
-             Names::kWindows},
-        Case{"ConAsBlock", kHeader + "AT 0000h\nCON\n", CannotOpen("CON"), 4, Image(), {}, Names::kWindows},
-        Case{"NulAsBlock", kHeader + "AT 0000h\nnul.bin\n", CannotOpen("nul.bin"), 4, Image(), {}, Names::kWindows},
-        Case{"PrnAsBlock", kHeader + "AT 0000h\nPrn\n", CannotOpen("Prn"), 4, Image(), {}, Names::kWindows},
+             Names::kDosOrWindows},
+        Case{"ConAsBlock", kHeader + "AT 0000h\nCON\n", CannotOpen("CON"), 4, Image(), {}, Names::kDosOrWindows},
+        Case{"NulAsBlock", kHeader + "AT 0000h\nnul.bin\n", CannotOpen("nul.bin"), 4, Image(), {}, Names::kDosOrWindows},
+        Case{"PrnAsBlock", kHeader + "AT 0000h\nPrn\n", CannotOpen("Prn"), 4, Image(), {}, Names::kDosOrWindows},
         Case{"AuxAsOutput", "OUTNAME:\naux.bin\nAT 0000h\nboot.bin\n", CannotOpen("aux.bin"), 2, std::nullopt, {},
-             Names::kWindows, "aux.bin"},
-        Case{"NulAsOutput", "OUTNAME:\nNUL\n", CannotOpen("NUL"), 2, std::nullopt, {}, Names::kWindows, "NUL"},
+             Names::kDosOrWindows, "aux.bin"},
+        Case{"NulAsOutput", "OUTNAME:\nNUL\n", CannotOpen("NUL"), 2, std::nullopt, {}, Names::kDosOrWindows, "NUL"},
         Case{"NulWithExtensionAsOutput", "OUTNAME:\nnul.bin\n", CannotOpen("nul.bin"), 2, std::nullopt, {},
-             Names::kWindows, "nul.bin"},
+             Names::kDosOrWindows, "nul.bin"},
+        // Wine's /dev/full is a device too.
         Case{"DevFullAsOutput", "OUTNAME:\n/dev/full\n", CannotOpen("/dev/full"), 2, std::nullopt, {}, Names::kWindows,
              "full"},
         // Elsewhere a device is read like a file, as FIFOs are.

@@ -72,14 +72,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Sizes at the edges of the kernels' 16-byte blocks, 32- and 64-byte
-// registers and 128- and 256-byte strides, and of sumscan's 1 MiB read
-// chunks, so that a word restarted or lost at a chunk's edge shows; random
-// bytes, the word computed here by the reference definition.
+// registers and 128- and 256-byte strides, and of sumscan's read chunks
+// (1 MiB, 16 KiB on DOS), so that a word restarted or lost at a chunk's
+// edge shows; random bytes, the word computed here by the reference
+// definition.
 TEST(Sumscan, CheckWordMatchesTheReferenceAtKernelAndChunkEdges) {
   constexpr std::size_t kChunk = 1024 * 1024;
+  constexpr std::size_t kDosChunk = 16 * 1024;
   const std::vector<std::size_t> sizes{
       1,      15,         16,     17,         31,  32,  33,  63,  64,  65,  127, 128, 129, 255,
       256,    257,        383,    511,        512, 513, 4095, 4096 + 17,
+      kDosChunk - 1, kDosChunk, kDosChunk + 1, 2 * kDosChunk + 7,
       kChunk - 1, kChunk, kChunk + 1, 2 * kChunk + 255, 3 * kChunk + 77,
   };
   std::mt19937 random(7);
@@ -117,25 +120,28 @@ TEST(Sumscan, UnopenableInputsAreReported) {
   dir.Write("a.bin", "x");
   for (const std::string name : {"missing.bin", "subdir", "", "*.bin"}) {
     SCOPED_TRACE(name);
+    if (name.empty() && tooltest::DosBuild()) continue;  // a DOS command line cannot carry an empty argument
     const RunResult run = RunSumscan({name}, {.cwd = dir.path()});
     EXPECT_EQ(run.out, CannotOpen(name));
     EXPECT_EQ(run.status, 2);
   }
 }
 
-// A device name, with any extension, opens a device on Windows: AUX or COM1
-// would wait for a serial line, CON for the keyboard, NUL give nothing. They
-// are refused like files that cannot be opened. Elsewhere a device is read
-// like any file.
-TEST(Sumscan, DevicesAreRefusedOnWindows) {
+// A device name, with any extension, opens a device on DOS and Windows: AUX
+// or COM1 would wait for a serial line, CON for the keyboard, NUL give
+// nothing. They are refused like files that cannot be opened. Elsewhere a
+// device is read like any file.
+TEST(Sumscan, DevicesAreRefusedOnDosAndWindows) {
   const std::vector<std::string> bounded = {"timeout", "--signal=KILL", "60"};
-  if (!tooltest::WindowsBuild()) {
+  if (!tooltest::WindowsBuild() && !tooltest::DosBuild()) {
     const RunResult run = RunSumscan({"/dev/null"}, {.cwd = {}, .prefix = bounded});
     EXPECT_EQ(run.out, "CRC = 0000");
     EXPECT_EQ(run.status, 0);
     return;
   }
-  for (const std::string name : {"AUX", "com1.bin", "CON", "nul.bin", "/dev/zero"}) {
+  std::vector<std::string> devices = {"AUX", "com1.bin", "CON", "nul.bin", "Lpt1.txt"};
+  if (tooltest::WindowsBuild()) devices.emplace_back("/dev/zero");  // Wine's devices are the host's
+  for (const std::string& name : devices) {
     SCOPED_TRACE(name);
     const RunResult run = RunSumscan({name}, {.cwd = {}, .prefix = bounded});
     EXPECT_EQ(run.out, CannotOpen(name));
@@ -144,6 +150,7 @@ TEST(Sumscan, DevicesAreRefusedOnWindows) {
 }
 
 TEST(Sumscan, LongNamesAreUsedWhole) {
+  if (tooltest::DosBuild()) GTEST_SKIP() << "DOS takes 8.3 names, and its command line 126 bytes";
   ScratchDir dir;
   const std::string file_name(200, 'n');
   dir.Write(file_name, "123456789");
@@ -188,6 +195,7 @@ TEST_P(SumscanNames, OpenedAndPrintedAlikeUnderEveryLocale) {
   const NameCase& c = GetParam();
   if (c.linux_only && tooltest::WindowsBuild()) GTEST_SKIP() << "names that are no UTF-8 text: Linux only";
   if (const auto why = tooltest::TestLocalesUnavailable()) GTEST_SKIP() << *why;
+  if (const auto why = tooltest::NoDosName(c.arg); why && c.exists) GTEST_SKIP() << *why;
   ScratchDir dir;
   if (c.exists) dir.Write(c.arg, "123456789");
   const std::string printed = tooltest::WindowsBuild() ? c.windows_printed : c.arg;
@@ -214,6 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Sumscan, ReadErrorGivesNoCheckWord) {
+  if (tooltest::DosBuild()) GTEST_SKIP() << "DOS has no /proc, and DOSBox reports a failed read on the host as the end";
   // Reading the tool's own memory from offset 0 fails with EIO.
   const RunResult run = RunSumscan({"/proc/self/mem"}, {});
   EXPECT_EQ(run.out, Cp866("не могу прочитать файл ") + "/proc/self/mem");
@@ -221,6 +230,7 @@ TEST(Sumscan, ReadErrorGivesNoCheckWord) {
 }
 
 TEST(Sumscan, UnwritableStandardOutputFails) {
+  if (tooltest::DosBuild()) GTEST_SKIP() << "DOS writes its standard output to a file that DOSBox's launcher hands on";
   ScratchDir dir;
   dir.Write("input.bin", "123456789");
   const RunResult run = RunSumscan({"input.bin"}, {.cwd = dir.path(), .stdout_file = "/dev/full"});

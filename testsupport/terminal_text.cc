@@ -104,6 +104,7 @@ std::string Shown::Piped() const {
 }
 
 void ExpectOnTerminal(const TerminalRun& run, const Shown& shown, int status) {
+  if (DosBuild()) GTEST_SKIP() << "DOSBox draws a DOS program's console in a window of its own, not on a terminal";
   std::vector<TerminalLocale> locales;
   for (const TerminalLocale& locale : kTerminalLocales) {
     if (WindowsBuild() && !locale.utf8_charset) continue;

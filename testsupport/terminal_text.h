@@ -64,7 +64,8 @@ using TerminalRun = std::function<RunResult(const std::vector<std::string>& env)
 // status must be `status`. A Linux build runs under all of them. Wine hands
 // a console's text to a Unix terminal in the host's character set, which is
 // no part of the tools, so a Windows build runs under the UTF-8 ones only.
-// Skipped where the host lacks one of them (.ci/run generates them).
+// Skipped where the host lacks one of them (.ci/run generates them), and for
+// a DOS build.
 void ExpectOnTerminal(const TerminalRun& run, const Shown& shown, int status);
 
 }  // namespace tooltest

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -203,13 +204,50 @@ RunResult RunTool(const char* exe_variable, const char* default_exe, const std::
   return result;
 }
 
-bool WindowsBuild() {
-  const char* newline = std::getenv("TOOL_NEWLINE");
-  return newline != nullptr && std::string_view(newline) == "crlf";
+namespace {
+
+bool EnvironmentSays(const char* name, std::string_view value) {
+  const char* set = std::getenv(name);
+  return set != nullptr && std::string_view(set) == value;
+}
+
+}  // namespace
+
+bool WindowsBuild() { return EnvironmentSays("TOOL_SYSTEM", "windows"); }
+
+bool DosBuild() { return EnvironmentSays("TOOL_SYSTEM", "dos"); }
+
+std::optional<std::string> NoDosName(std::string_view name) {
+  if (!DosBuild()) return std::nullopt;
+  // What DOS takes in a name besides letters and digits.
+  constexpr std::string_view kSigns = "!#$%&'()-@^_`{}~";
+  for (std::size_t start = 0; start <= name.size();) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string_view::npos) end = name.size();
+    const std::string_view part = name.substr(start, end - start);
+    start = end + 1;
+    if (part == "." || part == "..") continue;
+    const std::size_t dot = part.find('.');
+    const std::size_t base = std::min(dot, part.size());
+    const std::size_t extension = dot == std::string_view::npos ? 0 : part.size() - dot - 1;
+    for (const char c : part) {
+      if (static_cast<unsigned char>(c) >= 0x80) return "a name beyond ASCII, which DOSBox 0.74 refuses";
+    }
+    if (base == 0 || base > 8 || extension > 3 || part.find('.', base + 1) != std::string_view::npos) {
+      return "a long name, where DOS takes 8.3 names";
+    }
+    for (const char c : part) {
+      const bool letter_or_digit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+      if (!letter_or_digit && c != '.' && kSigns.find(c) == std::string_view::npos) {
+        return std::string("a name with '") + c + "', which DOS refuses";
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 std::string ConsoleText(std::string_view text) {
-  if (!WindowsBuild()) return std::string(text);
+  if (!EnvironmentSays("TOOL_NEWLINE", "crlf")) return std::string(text);
   std::string out;
   for (const char c : text) {
     if (c == '\n') out += '\r';
@@ -280,7 +318,9 @@ TinyFileSystem::~TinyFileSystem() {
 }
 
 std::optional<std::vector<std::string>> UnprivilegedPrefix() {
-  if (UnderLauncher()) return std::nullopt;
+  // Of the emulators only DOSBox is known to run so here: Wine refuses a
+  // prefix that another user made.
+  if (UnderLauncher() && !DosBuild()) return std::nullopt;
   if (geteuid() != 0) return std::vector<std::string>{};
   for (const char* dir : {"/usr/bin/setpriv", "/bin/setpriv"}) {
     if (access(dir, X_OK) == 0) {

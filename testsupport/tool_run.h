@@ -58,11 +58,22 @@ RunResult RunTool(const char* exe_variable, const char* default_exe,
 // True when the tools run through TOOL_LAUNCHER (an emulator).
 bool UnderLauncher();
 
-// True for a Windows build of the tools, marked by TOOL_NEWLINE=crlf.
+// True for a Windows build of the tools, marked by TOOL_SYSTEM=windows.
 bool WindowsBuild();
 
-// The tool's console newline: "\r\n" for a Windows build, else "\n".
-// Expected texts pass through this.
+// True for a DOS build of the tools, run in DOSBox, marked by
+// TOOL_SYSTEM=dos.
+bool DosBuild();
+
+// Why a DOS build in DOSBox cannot use a file of this name (a path whose
+// parts are separated by '/'), or nullopt; always nullopt for other builds.
+// DOS names are 8.3, with no blank; DOSBox 0.74 refuses most bytes above
+// 7Fh in a name, which DOS itself takes in its code page.
+std::optional<std::string> NoDosName(std::string_view name);
+
+// The tool's console newline: "\r\n" for a build marked by
+// TOOL_NEWLINE=crlf (Windows, DOS), else "\n". Expected texts pass through
+// this.
 std::string ConsoleText(std::string_view text);
 
 // Test data without a short period: byte i is (131 i + i / 256) mod 256, i
@@ -112,7 +123,8 @@ class TinyFileSystem {
 
 // The command prefix that runs a program as the unprivileged user 65534,
 // empty when the tests already run without root; nullopt when neither is
-// possible (root without setpriv, or under a launcher).
+// possible (root without setpriv, or under Wine or qemu-user: DOSBox alone
+// needs nothing of the user's own).
 std::optional<std::vector<std::string>> UnprivilegedPrefix();
 
 }  // namespace tooltest
