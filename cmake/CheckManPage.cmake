@@ -4,11 +4,12 @@
 # (PostScript) device, for UTF-8 terminals as man uses them, and for plain
 # ASCII terminals. A translation (UTF8_SOURCE: UTF-8, read through preconv
 # as man-db reads it) only for UTF-8 terminals: its letters have no other
-# rendering. Each page also as the Windows zip has it (-rwindows=1).
+# rendering. Each page also as the Windows and the DOS zip have it
+# (-rwindows=1, -rdos=1).
 if(UTF8_SOURCE)
-  set(variants "-k -Tutf8" "-k -Tutf8 -rwindows=1")
+  set(variants "-k -Tutf8" "-k -Tutf8 -rwindows=1" "-k -Tutf8 -rdos=1")
 else()
-  set(variants "" -Tutf8 -Tascii "-Tutf8 -rwindows=1")
+  set(variants "" -Tutf8 -Tascii "-Tutf8 -rwindows=1" "-Tutf8 -rdos=1")
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/RunGroff.cmake)
 foreach(variant IN LISTS variants)

@@ -6,6 +6,9 @@
 #   packaging.deb      this tree's .deb (needs dpkg-dev, as CPack does)
 #   packaging.zip      the .zip of WINDOWS_BUILD_DIR, and its text files
 #   packaging.tarball  the .tar.gz of STATIC_BUILD_DIR, and its tools run
+#   packaging.dos      the DOS .zip of DOS_BUILD_DIR, its text files, and its
+#                      programs run in DOSBox (label dos too, as it needs
+#                      DOSBox: the dos suite runs it)
 #   changelog          the Debian changelog made from CHANGELOG.md
 # Each man page that a listing holds must be its source, in its language's
 # folder.
@@ -59,6 +62,17 @@ if(WINDOWS_BUILD_DIR)
     ${top}/LICENSE.txt ${top}/romweld.exe ${top}/romweld.txt ${top}/romweld.ru.txt
     ${top}/sumscan.exe ${top}/sumscan.txt ${top}/sumscan.ru.txt
     OPTIONS -DPACKAGE=${top}.zip -DICONV=${ICONV_PROGRAM})
+endif()
+
+if(DOS_BUILD_DIR)
+  find_program(ICONV_PROGRAM iconv REQUIRED)
+  find_program(DOSBOX_PROGRAM dosbox REQUIRED)
+  package_test(dos ${DOS_BUILD_DIR}
+    LICENSE.TXT ROMWELD.ENG ROMWELD.EXE ROMWELD.TXT SUMSCAN.ENG SUMSCAN.EXE SUMSCAN.TXT
+    OPTIONS -DPACKAGE=romweld-${PROJECT_VERSION}-dos.zip -DICONV=${ICONV_PROGRAM}
+            -DLAUNCHER=${PROJECT_SOURCE_DIR}/testsupport/dosbox_run.sh -DDOSBOX=${DOSBOX_PROGRAM}
+            -DEXAMPLE_DIR=${PROJECT_SOURCE_DIR}/examples "-DEXAMPLE_OUTPUT=CRC = B997")
+  set_property(TEST packaging.dos APPEND PROPERTY LABELS dos)
 endif()
 
 if(STATIC_BUILD_DIR)

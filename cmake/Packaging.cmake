@@ -14,8 +14,15 @@
 #                     sumscan.txt, romweld.ru.txt and sumscan.ru.txt
 #                     (Windows has no man); every text file starts with a
 #                     UTF-8 byte order mark
+#   dos               romweld-<version>-dos.zip, its files at the top in
+#                     8.3 names: ROMWELD.EXE, SUMSCAN.EXE, LICENSE.TXT and
+#                     the man pages as text in code page 866 with CR LF,
+#                     ROMWELD.TXT and SUMSCAN.TXT in Russian, ROMWELD.ENG
+#                     and SUMSCAN.ENG in English, as DOS's TYPE and EDIT
+#                     show them
 #
-# The install tree of a static or Windows build is the package's folder.
+# The install tree of a static, Windows or DOS build is the package's
+# folder.
 # Packages are reproducible: fixed times (cmake/CPackProjectConfig.cmake.in),
 # and fixed modes and order (cmake/ReproduciblePackages.cmake). Their
 # contents are checked by the tests of cmake/PackageTests.cmake.
@@ -83,6 +90,36 @@ if(WIN32)
 
   install(TARGETS romweld sumscan RUNTIME DESTINATION .)
   install(FILES ${docs} ${DOC_DIR}/LICENSE.txt DESTINATION .)
+elseif(DOS)
+  # Names in upper case, as DOS lists them. The users' own language comes
+  # first: <TOOL>.TXT is the Russian manual, <TOOL>.ENG the English one.
+  find_program(GROFF_PROGRAM groff REQUIRED)
+  find_program(ICONV_PROGRAM iconv REQUIRED)
+  foreach(page IN LISTS MAN_PAGES)
+    man_page_parts(${page} name language)
+    string(TOUPPER ${name} base)
+    if(language STREQUAL "ru")
+      set(text ${DOC_DIR}/${base}.TXT)
+    elseif(NOT language)
+      set(text ${DOC_DIR}/${base}.ENG)
+    else()
+      message(FATAL_ERROR "${page}: no DOS name for a manual in ${language}")
+    endif()
+    add_custom_command(OUTPUT ${text}
+      COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF_PROGRAM} -DPAGE=${PROJECT_SOURCE_DIR}/${page}
+              -DOUT=${text} -DSYSTEM=dos -DICONV=${ICONV_PROGRAM} -P ${PROJECT_SOURCE_DIR}/cmake/RenderManPage.cmake
+      DEPENDS ${page} cmake/RenderManPage.cmake cmake/RunGroff.cmake
+      COMMENT "Rendering ${page} as code page 866 text"
+      VERBATIM)
+    list(APPEND docs ${text})
+  endforeach()
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+  string(REPLACE "\n" "\r\n" licence "${licence}")
+  file(CONFIGURE OUTPUT ${DOC_DIR}/LICENSE.TXT CONTENT "@licence@" @ONLY)
+
+  install(PROGRAMS $<TARGET_FILE:romweld> DESTINATION . RENAME ROMWELD.EXE)
+  install(PROGRAMS $<TARGET_FILE:sumscan> DESTINATION . RENAME SUMSCAN.EXE)
+  install(FILES ${docs} ${DOC_DIR}/LICENSE.TXT DESTINATION .)
 else()
   # Compressed as Debian wants them: the best compression, no name, no time.
   find_program(GZIP_PROGRAM gzip REQUIRED)
@@ -139,6 +176,13 @@ add_custom_target(docs ALL DEPENDS ${docs})
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
+elseif(DOS)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME dos)
+  # No folder around the files: DOS would see its long name as a short one
+  # made up from it. The programs are no ELF files for strip.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_STRIP_FILES OFF)
 elseif(STATIC_LINK)
   set(CPACK_GENERATOR TGZ)
   string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" CPACK_SYSTEM_NAME)

@@ -30,13 +30,14 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
 endif()
 
 function(repack_sorted package mode format)
-  if(NOT CPACK_INCLUDE_TOPLEVEL_DIRECTORY)
-    message(FATAL_ERROR "ReproduciblePackages.cmake expects the files under one top folder")
-  endif()
   # Paths as CPack stores them: <package name>/..., relative to the folder
-  # above the staged tree.
-  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${CPACK_TOPLEVEL_DIRECTORY}
-       ${CPACK_TEMPORARY_DIRECTORY}/*)
+  # above the staged tree, or without a top folder (the DOS zip) relative
+  # to the staged tree itself.
+  set(base ${CPACK_TOPLEVEL_DIRECTORY})
+  if(NOT CPACK_INCLUDE_TOPLEVEL_DIRECTORY)
+    set(base ${CPACK_TEMPORARY_DIRECTORY})
+  endif()
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${base} ${CPACK_TEMPORARY_DIRECTORY}/*)
   list(SORT files)
   list(JOIN files "\n" listing)
   set(listing_file ${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.files)
@@ -45,7 +46,7 @@ function(repack_sorted package mode format)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0
             ${CMAKE_COMMAND} -E tar ${mode} ${package} --format=${format} --files-from=${listing_file}
-    WORKING_DIRECTORY ${CPACK_TOPLEVEL_DIRECTORY}
+    WORKING_DIRECTORY ${base}
     RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "cmake -E tar ${mode} ${package}: status ${status}")
