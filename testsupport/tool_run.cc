@@ -317,10 +317,35 @@ TinyFileSystem::~TinyFileSystem() {
   if (!unavailable_) umount2(dir_.c_str(), MNT_DETACH);
 }
 
+namespace {
+
+// Whether a user other than the owner may read `path`, by its mode and the
+// modes of the folders on the way (ACLs aside).
+bool OthersMayRead(const fs::path& path) {
+  std::error_code error;
+  const fs::path whole = fs::absolute(path, error);
+  if (error || (fs::status(whole, error).permissions() & fs::perms::others_read) == fs::perms::none) return false;
+  for (fs::path dir = whole.parent_path();; dir = dir.parent_path()) {
+    if ((fs::status(dir, error).permissions() & fs::perms::others_exec) == fs::perms::none) return false;
+    if (dir == dir.root_path()) return true;
+  }
+}
+
+}  // namespace
+
 std::optional<std::vector<std::string>> UnprivilegedPrefix() {
   // Of the emulators only DOSBox is known to run so here: Wine refuses a
-  // prefix that another user made.
+  // prefix that another user made. The user must reach DOSBox's launcher
+  // and the DOS program, which a checkout in a private folder hides.
   if (UnderLauncher() && !DosBuild()) return std::nullopt;
+  if (DosBuild()) {
+    const std::vector<std::string> launcher = SplitWords(std::getenv("TOOL_LAUNCHER"));
+    if (!OthersMayRead(launcher.front())) return std::nullopt;
+    for (const char* variable : {"ROMWELD_EXE", "SUMSCAN_EXE"}) {
+      const char* exe = std::getenv(variable);
+      if (exe != nullptr && *exe != '\0' && !OthersMayRead(exe)) return std::nullopt;
+    }
+  }
   if (geteuid() != 0) return std::vector<std::string>{};
   for (const char* dir : {"/usr/bin/setpriv", "/bin/setpriv"}) {
     if (access(dir, X_OK) == 0) {

@@ -124,7 +124,8 @@ class TinyFileSystem {
 // The command prefix that runs a program as the unprivileged user 65534,
 // empty when the tests already run without root; nullopt when neither is
 // possible (root without setpriv, or under Wine or qemu-user: DOSBox alone
-// needs nothing of the user's own).
+// needs nothing of the user's own, but that user must be able to read its
+// launcher and the DOS program).
 std::optional<std::vector<std::string>> UnprivilegedPrefix();
 
 }  // namespace tooltest
