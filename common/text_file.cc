@@ -4,6 +4,9 @@ namespace {
 
 constexpr int kEnd = -1;
 constexpr int kError = -2;
+// What an odd last byte of UTF-16 text reads as: no 16-bit unit, since
+// every one of them, U+FFFF included, is text.
+constexpr int kOddLastByte = 0x10000;
 
 // The file's next byte, the ones read ahead first: 0..255, kEnd or kError.
 int RawByte(TextFile& text) {
@@ -47,7 +50,7 @@ int Utf16Unit(TextFile& text) {
   if (first < 0) return first;
   const int second = RawByte(text);
   if (second == kError) return kError;
-  if (second == kEnd) return 0xFFFF;
+  if (second == kEnd) return kOddLastByte;
   return text.form == TextFile::Form::kUtf16Le ? first | second << 8 : first << 8 | second;
 }
 
@@ -59,7 +62,7 @@ int Utf16Character(TextFile& text) {
   text.kept_unit = kEnd;
   if (unit == kEnd) unit = Utf16Unit(text);
   if (unit < 0) return unit;
-  if (unit == 0xFFFF || (unit >= 0xDC00 && unit <= 0xDFFF)) return utf8::kReplacement;
+  if (unit == kOddLastByte || (unit >= 0xDC00 && unit <= 0xDFFF)) return utf8::kReplacement;
   if (unit < 0xD800 || unit > 0xDBFF) return unit;
   const int low = Utf16Unit(text);
   if (low == kError) return kError;

@@ -398,6 +398,10 @@ INSTANTIATE_TEST_SUITE_P(
         // An unpaired surrogate is U+FFFD; FF FE later in the file is text.
         Case{"Utf16UnpairedSurrogate", Utf16(kHeader + "AT 0000h\n", true) + "\x00\xd8" "a\x00\n\x00"s, 
              CannotOpen("\xef\xbf\xbd" "a"), 4, Image()},
+        // U+FFFF is a character like any other; only an odd last byte is U+FFFD.
+        Case{"Utf16FfffIsText", Utf16(kHeader + "AT 0000h\n\xef\xbf\xbf.bin\n", true),
+             CannotOpen("\xef\xbf\xbf.bin"), 4, Image()},
+        Case{"Utf16OddLastByte", Utf16(kHeader + "AT 0000h\nx", true) + "b", CannotOpen("x\xef\xbf\xbd"), 4, Image()},
         Case{"Utf16MarkLaterIsText", kHeader + "\xff\xfe" "AT 0000h\nboot.bin\n", "", 0, Image()}),
     CaseName);
 
