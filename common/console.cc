@@ -14,7 +14,18 @@ bool Failed = false;
 enum class Reader : std::uint8_t { kUnknown, kPerson, kProgram };
 Reader Destination = Reader::kUnknown;
 
+// While RenderArgs runs, the caller's buffer instead; bytes past its end
+// are counted only.
+char* RenderBuffer = nullptr;
+std::size_t RenderCapacity = 0;
+std::size_t RenderUsed = 0;
+
 void Put(char byte) {
+  if (RenderBuffer != nullptr) {
+    if (RenderUsed < RenderCapacity) RenderBuffer[RenderUsed] = byte;
+    ++RenderUsed;
+    return;
+  }
   if (Used == sizeof Buffer) Flush();
   Buffer[Used++] = byte;
 }
@@ -76,10 +87,11 @@ bool StartsWith(const char* text, const char* prefix) {
   return true;
 }
 
-}  // namespace
-
-void PrintArgs(const messages::Message& message, const Arg* args, int count) {
+void AskReader() {
   if (Destination == Reader::kUnknown) Destination = SysConsoleIsTerminal() ? Reader::kPerson : Reader::kProgram;
+}
+
+void PutMessage(const messages::Message& message, const Arg* args, int count) {
   if (message.fresh_line) PutText('\n');
   int next = 0;
   for (const char* format = message.format; *format != '\0'; ++format) {
@@ -90,7 +102,27 @@ void PrintArgs(const messages::Message& message, const Arg* args, int count) {
       PutText(*format);
     }
   }
+}
+
+}  // namespace
+
+void PrintArgs(const messages::Message& message, const Arg* args, int count) {
+  AskReader();
+  PutMessage(message, args, count);
   if (Destination == Reader::kPerson) Flush();
+}
+
+// Rendered for the reader that Print would write for. Finish adds nothing
+// to the last message.
+std::size_t RenderArgs(char* buffer, std::size_t capacity, const messages::Message& message, const Arg* args,
+                       int count) {
+  AskReader();
+  RenderBuffer = buffer;
+  RenderCapacity = capacity;
+  RenderUsed = 0;
+  PutMessage(message, args, count);
+  RenderBuffer = nullptr;
+  return RenderUsed;
 }
 
 bool Flush() {
