@@ -206,16 +206,33 @@ TEST(Sumscan, UnwritableStandardOutputFails) {
   EXPECT_EQ(run.status, 3);
 }
 
-// A file past 2 GiB is opened and read to its end, where a 32-bit off_t
-// would fail to open it. The word is Python's binascii.crc_hqx from 0 over
-// the file as WriteLargeFile writes it, read in 1 MiB pieces.
-TEST(Sumscan, FilePastTwoGibibytes) {
+// Files past 2 GiB and past 4 GiB are read to their end: a 32-bit off_t
+// would fail to open them, and a 32-bit size or offset would wrap. The words
+// are Python's binascii.crc_hqx from 0 over the files as the pattern and
+// its runs define them (testsupport/large_file.h), computed apart from the
+// code that writes them.
+struct LargeFileCase {
+  const char* name;
+  std::uint64_t size;
+  const char* expected;
+};
+
+void PrintTo(const LargeFileCase& c, std::ostream* os) { *os << c.name; }
+
+class SumscanLargeFile : public testing::TestWithParam<LargeFileCase> {};
+
+TEST_P(SumscanLargeFile, ReadToItsEnd) {
   ScratchDir dir;
-  if (const auto why = tooltest::WriteLargeFile(dir / "large.bin")) GTEST_SKIP() << *why;
+  if (const auto why = tooltest::WriteLargeFile(dir / "large.bin", GetParam().size)) GTEST_SKIP() << *why;
   const RunResult run = RunSumscan({"large.bin"}, {.cwd = dir.path(), .prefix = tooltest::LargeFileTimeLimit()});
-  EXPECT_EQ(run.out, "CRC = 42F6");
+  EXPECT_EQ(run.out, GetParam().expected);
   EXPECT_EQ(run.status, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, SumscanLargeFile,
+                         testing::Values(LargeFileCase{"PastTwoGibibytes", tooltest::kLargeFileSize, "CRC = 42F6"},
+                                         LargeFileCase{"PastFourGibibytes", tooltest::kHugeFileSize, "CRC = C549"}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Inputs are opened for reading only: a file that the user may read but not
 // write is read. Meaningful only without root, so run as an unprivileged user.
