@@ -28,7 +28,7 @@ struct FaultTally {
   int injected = 0;     // faulted runs
   int identical = 0;    // ... that gave exactly the fault-free result
   int reported = 0;     // ... that ended with a documented failure status
-  int loader = 0;       // ... refused by the dynamic loader before the tool ran
+  int loader = 0;       // ... refused (127) or aborted by the dynamic loader before the tool ran
   std::vector<std::string> violations;
 };
 
