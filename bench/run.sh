@@ -194,7 +194,9 @@ for i, name in enumerate(names):
             line += f", cksum {table['cksum'][0] / ms:.2f}x as long"
         if "mapped" in name:
             read = name.replace("mapped", "read")
-            if read in table:
+            if read in table and tag == "64 KiB":
+                line += f", {ms / table[read][0]:.3f}x the read path (the same path, below the threshold)"
+            elif read in table:
                 line += f", {ms / table[read][0]:.3f}x the read path"
                 line += f" (at most 1.03x: {goal(ms / table[read][0] <= 1.03)})"
             limit = 1.05 if tag == "64 KiB" else 1.15
