@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Whole-process timings of sumscan against `cat FILE` (the read limit) and
-# coreutils' `cksum FILE`, on a cached 1 GiB file and on a 64 KiB file (the
-# everyday job: one ROM image), then sumscan's peak memory on 1 MiB and on
-# 1 GiB. Commands are alternated: several hyperfine runs, each over all
-# commands in a rotated order, and the figures are medians over all of them.
+# coreutils' `cksum FILE`, on cached 256 MiB and 1 GiB files and on a 64 KiB
+# file (the everyday job: one ROM image), then sumscan's peak memory from
+# 64 KiB to 1 GiB. Each sumscan comes twice: as built, mapping large files,
+# and built with READ_EVERY_INPUT, reading them as before. The large files
+# are timed in two states of the file cache: as written (4 KiB at a time,
+# which leaves small pages) and read back from the disk (which the kernel
+# may cache in large pages); the mapped path depends on which. Commands are
+# alternated: several hyperfine runs, each over all commands in a rotated
+# order, and the figures are medians over all of them.
 #
-# Usage: bench/run.sh [SUMSCAN...]. Without arguments it builds sumscan in
-# build-bench/ and, on a CPU with AVX-512, a second sumscan without the
-# AVX-512 kernel in build-bench-noavx512/, so that one machine also gives
-# the figures of a CPU with only AVX2. Needs hyperfine, GNU time and python3.
+# Usage: bench/run.sh [SUMSCAN...]. Without arguments it builds the two
+# sumscans in build-bench/ and build-bench-read/ and, on a CPU with
+# AVX-512, two more without the AVX-512 kernel in build-bench-noavx512/ and
+# build-bench-noavx512-read/, so that one machine also gives the figures of
+# a CPU with only AVX2. Needs hyperfine, GNU time and python3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,11 +32,13 @@ build() {
 
 sumscans=("$@")
 if ((${#sumscans[@]} == 0)); then
-  build build-bench
-  sumscans=(build-bench/sumscan/sumscan)
+  build build-bench -DREAD_EVERY_INPUT=OFF
+  build build-bench-read -DREAD_EVERY_INPUT=ON
+  sumscans=(build-bench/sumscan/sumscan build-bench-read/sumscan/sumscan)
   if grep -qw avx512f /proc/cpuinfo; then
-    build build-bench-noavx512 -DCRC16_DISPATCH_SKIPS=vpclmul
-    sumscans+=(build-bench-noavx512/sumscan/sumscan)
+    build build-bench-noavx512 -DCRC16_DISPATCH_SKIPS=vpclmul -DREAD_EVERY_INPUT=OFF
+    build build-bench-noavx512-read -DCRC16_DISPATCH_SKIPS=vpclmul -DREAD_EVERY_INPUT=ON
+    sumscans+=(build-bench-noavx512/sumscan/sumscan build-bench-noavx512-read/sumscan/sumscan)
   fi
 fi
 
@@ -46,18 +54,27 @@ kernel_of() {
   fi
 }
 
-echo "CPU: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores"
+# "read" for a build that reads every input, else "mapped".
+path_of() {
+  local cache
+  cache=$(dirname "$(dirname "$1")")/CMakeCache.txt
+  if [[ -f $cache ]] && grep -q '^READ_EVERY_INPUT:BOOL=ON' "$cache"; then echo read; else echo mapped; fi
+}
+
+echo "CPU: $(lscpu | sed -n 's/^Model name: *//p') (family $(lscpu | sed -n 's/^CPU family: *//p')," \
+  "model $(lscpu | sed -n 's/^Model: *//p')), $(nproc) cores; Linux $(uname -r)"
 echo "CPU features: $(grep -m1 -o -w -E 'pclmulqdq|avx2|vpclmulqdq|avx512f|avx512bw' /proc/cpuinfo | sort -u | tr '\n' ' ')"
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-big=$work/1GiB.bin
+# write_random FILE BYTES: random bytes, 4 KiB per write call.
+write_random() { head -c "$2" /dev/urandom | dd of="$1" bs=4096 iflag=fullblock status=none; }
 small=$work/64KiB.bin
-mib=$work/1MiB.bin
-head -c $((1 << 30)) /dev/urandom >"$big"
-head -c $((1 << 16)) /dev/urandom >"$small"
-head -c $((1 << 20)) /dev/urandom >"$mib"
-cat "$big" >/dev/null  # into the page cache
+sizes=(64KiB:$((1 << 16)) 1MiB:$((1 << 20)) 16MiB:$((1 << 24)) 256MiB:$((1 << 28)) 1GiB:$((1 << 30)))
+for entry in "${sizes[@]}"; do write_random "$work/${entry%%:*}.bin" "${entry#*:}"; done
+large=("$work/256MiB.bin" "$work/1GiB.bin")
+cat "${large[@]}" >/dev/null  # into the page cache
 
 cat >"$work/crc_hqx.py" <<'PY'
 import binascii, sys
@@ -74,17 +91,18 @@ commands=()
 for s in "${sumscans[@]}"; do
   s=$(realpath "$s")
   kernel=$(kernel_of "$s")
-  for file in "$small" "$big"; do
+  path=$(path_of "$s")
+  for file in "$small" "${large[@]}"; do
     ours=$("$s" "$file")
     theirs=$(python3 "$work/crc_hqx.py" "$file")
     [[ $ours == "$theirs" ]] || { echo "$s: $ours, binascii: $theirs" >&2; exit 1; }
   done
-  echo "$s: kernel $kernel, check words agree with binascii.crc_hqx"
-  names+=("sumscan ($kernel)")
+  echo "$s: kernel $kernel, $path path, check words agree with binascii.crc_hqx"
+  names+=("sumscan $path ($kernel)")
   commands+=("$s")
 done
 
-# alternate ROUNDS RUNS FILE: hyperfine ROUNDS times, RUNS runs of every
+# alternate ROUNDS RUNS FILE TAG: hyperfine ROUNDS times, RUNS runs of every
 # command each time, the order rotated by one each round; JSON per round.
 alternate() {
   local rounds=$1 runs=$2 file=$3 tag=$4
@@ -103,60 +121,94 @@ alternate() {
   done
 }
 
+# peaks STATE: the peak resident memory of one sumscan process, in KiB, for
+# each size, one line per sumscan in $work/peaks-STATE. GNU time, because a
+# child's peak also counts what its parent had when it forked: a small
+# parent keeps that small.
+peaks() {
+  for s in "${commands[@]}"; do
+    for entry in "${sizes[@]}"; do
+      printf '%s ' "$(/usr/bin/time -f %M "$s" "$work/${entry%%:*}.bin" 2>&1 >/dev/null)"
+    done
+    echo
+  done >"$work/peaks-$1"
+}
+
 echo "timing the 64 KiB file (10 rounds of 20 runs each)..."
 alternate 10 20 "$small" small
-echo "timing the 1 GiB file (10 rounds of 5 runs each)..."
-alternate 10 5 "$big" big
-hyperfine -N --warmup 1 --runs 3 --export-json "$work/binascii.json" -n binascii \
-  "python3 $work/crc_hqx.py $big" >/dev/null
-
-# Peak resident memory of one sumscan process, in KiB. GNU time, because a
-# child's peak also counts what its parent had when it forked: a small parent
-# keeps that small.
-peaks=()
-for s in "${commands[@]}"; do
-  peaks+=("$(/usr/bin/time -f %M "$s" "$mib" 2>&1 >/dev/null) $(/usr/bin/time -f %M "$s" "$big" 2>&1 >/dev/null)")
+for state in written reread; do
+  if [[ $state == reread ]]; then
+    # Out of the cache (written back first), then read back by cat.
+    python3 -c 'import os, sys
+for name in sys.argv[1:]:
+    fd = os.open(name, os.O_RDONLY); os.fsync(fd); os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED); os.close(fd)' \
+      "$work"/*.bin
+    cat "$work"/*.bin >/dev/null
+  fi
+  peaks "$state"
+  echo "timing the 256 MiB file, $state (10 rounds of 10 runs each)..."
+  alternate 10 10 "${large[0]}" "256-$state"
+  echo "timing the 1 GiB file, $state (10 rounds of 5 runs each)..."
+  alternate 10 5 "${large[1]}" "1024-$state"
 done
+hyperfine -N --warmup 1 --runs 3 --export-json "$work/binascii.json" -n binascii \
+  "python3 $work/crc_hqx.py ${large[1]}" >/dev/null
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-avx512=$(grep -qw avx512f /proc/cpuinfo && echo 1 || echo 0)
-python3 - "$work" "$avx512" "${names[@]}" -- "${peaks[@]}" <<'PY'
+python3 - "$work" "${names[@]}" <<'PY'
 import glob, json, statistics, sys
-work, avx512 = sys.argv[1], sys.argv[2] == "1"
-rest = sys.argv[3:]
-cut = rest.index("--")
-names, peaks = rest[:cut], rest[cut + 1:]
+work, names = sys.argv[1], sys.argv[2:]
+sizes = ["64 KiB", "1 MiB", "16 MiB", "256 MiB", "1 GiB"]
 
 def medians(tag):
     times = {}
     for path in glob.glob(f"{work}/{tag}-*.json"):
         for r in json.load(open(path))["results"]:
             times.setdefault(r["command"], []).extend(r["times"])
-    return {k: (statistics.median(v) * 1e3, len(v)) for k, v in times.items()}
+    return {k: (statistics.median(v) * 1e3, statistics.quantiles(v, n=4), len(v)) for k, v in times.items()}
 
 def goal(ok): return "met" if ok else "MISSED"
-small, big = medians("small"), medians("big")
+tables = {"64 KiB": medians("small")}
+for state, what in (("written", "as written"), ("reread", "read back")):
+    for size, label in (("256", "256 MiB"), ("1024", "1 GiB")):
+        tables[f"{label}, {what}"] = medians(f"{size}-{state}")
 binascii = statistics.median(json.load(open(f"{work}/binascii.json"))["results"][0]["times"]) * 1e3
 
-for tag, table in (("64 KiB file", small), ("cached 1 GiB file", big)):
-    print(f"\n{tag}: medians of alternated runs")
-    for command, (ms, n) in sorted(table.items(), key=lambda kv: kv[1][0]):
-        print(f"  {command:28} {ms:9.2f} ms  ({n} runs)")
-print(f"  {'binascii loop':28} {binascii:9.2f} ms  (3 runs)")
+for tag, table in tables.items():
+    print(f"\n{tag}: medians of alternated runs (quartiles)")
+    for command, (ms, q, n) in sorted(table.items(), key=lambda kv: kv[1][0]):
+        print(f"  {command:34} {ms:9.2f} ms  ({q[0] * 1e3:.2f}-{q[2] * 1e3:.2f}, {n} runs)")
+print(f"  {'binascii loop, 1 GiB':34} {binascii:9.2f} ms  (3 runs)")
 
+# The goals hold for the builds that ship (mapped); a read build is today's
+# path, for comparison.
+peaks = {state: [list(map(int, line.split())) for line in open(f"{work}/peaks-{state}")]
+         for state in ("written", "reread")}
 print()
-for name, peak in zip(names, peaks):
-    with_avx512 = avx512 and "(vpclmul)" in name
-    limit = 1.2 if with_avx512 else 1.3
-    vs_cat = big[name][0] / big["cat"][0]
-    vs_cksum = big["cksum"][0] / big[name][0]
-    vs_small = small[name][0] / small["cat"][0]
-    vs_py = binascii / big[name][0]
-    p_small, p_big = map(int, peak.split())
+for i, name in enumerate(names):
     print(f"{name}:")
-    print(f"  1 GiB:  {vs_cat:.2f}x cat (goal at most {limit}x: {goal(vs_cat <= limit)}); "
-          f"cksum takes {vs_cksum:.2f}x as long (goal at least 1.3x: {goal(vs_cksum >= 1.3)}); "
-          f"binascii loop {vs_py:.1f}x (goal at least 10x: {goal(vs_py >= 10)})")
-    print(f"  64 KiB: {vs_small:.3f}x cat (goal at most 1.05x: {goal(vs_small <= 1.05)})")
-    print(f"  peak memory: 1 MiB file {p_small} KiB, 1 GiB file {p_big} KiB, difference {p_big - p_small} KiB"
-          f" (goal within 1024 KiB: {goal(abs(p_big - p_small) <= 1024)})")
+    for tag, table in tables.items():
+        ms = table[name][0]
+        line = f"  {tag + ':':24} {ms / table['cat'][0]:.2f}x cat"
+        if tag != "64 KiB":
+            line += f", cksum {table['cksum'][0] / ms:.2f}x as long"
+        if "mapped" in name:
+            read = name.replace("mapped", "read")
+            if read in table and tag == "64 KiB":
+                line += f", {ms / table[read][0]:.3f}x the read path (the same path, below the threshold)"
+            elif read in table:
+                line += f", {ms / table[read][0]:.3f}x the read path"
+                line += f" (at most 1.03x: {goal(ms / table[read][0] <= 1.03)})"
+            limit = 1.05 if tag == "64 KiB" else 1.15
+            line += f"; goal at most {limit}x cat: {goal(ms / table['cat'][0] <= limit)}"
+            if tag != "64 KiB":
+                line += f", cksum at least 1.4x: {goal(table['cksum'][0] / ms >= 1.4)}"
+        print(line)
+    print(f"  binascii loop {binascii / tables['1 GiB, read back'][name][0]:.1f}x as long (1 GiB, read back)")
+    for state, what in (("written", "as written"), ("reread", "read back")):
+        kb = peaks[state][i]
+        flat = max(abs(k - kb[2]) for k in kb[2:])
+        print(f"  peak memory, {what}: " + ", ".join(f"{s} {k} KiB" for s, k in zip(sizes, kb)) +
+              f" (at most 20480 KiB: {goal(max(kb) <= 20480)}; 16 MiB to 1 GiB within 1024 KiB: "
+              f"{goal(flat <= 1024)}, {flat} KiB apart)")
 PY

@@ -5,9 +5,13 @@
 #   include(Changelog)
 #   read_changelog(<CHANGELOG.md> <package> <"Name <address>"> <prefix>)
 #     sets <prefix>_VERSION and <prefix>_EPOCH, the newest release's version
-#     and date (seconds since 1970 at 00:00 UTC), and <prefix>_DEBIAN, the
-#     whole file in Debian's format; a line that fits no rule is a fatal
-#     error naming it, so that nothing is dropped from the package unseen.
+#     and time (seconds since 1970), and <prefix>_DEBIAN, the whole file in
+#     Debian's format; a line that fits no rule is a fatal error naming it,
+#     so that nothing is dropped from the package unseen.
+#     A release is stamped at 00:00 UTC of its date, or a minute after the
+#     release below it when both share a date: each Debian entry must be
+#     newer than the one before it (lintian's
+#     latest-changelog-entry-without-new-date), and a date has no time.
 #
 #   cmake -DCHANGELOG=<CHANGELOG.md> -DPACKAGE=<package> -DMAINTAINER=<...>
 #         -DGZIP=<gzip> -DOUT=<changelog> -P Changelog.cmake
@@ -45,6 +49,7 @@ function(read_changelog file package maintainer prefix)
   set(newest_version "")
   set(items 0)        # of the release being read
   set(number 0)
+  set(release_dates "")  # days of each release, newest first
   while(NOT text STREQUAL "")
     string(FIND "${text}" "\n" end)
     if(end EQUAL -1)
@@ -78,6 +83,8 @@ function(read_changelog file package maintainer prefix)
         message(FATAL_ERROR "${where}: no such date: ${line}")
       endif()
       days_from_civil(${year} ${month} ${day} days)
+      list(LENGTH release_dates release_index)
+      list(APPEND release_dates ${days})
       if(in_release)
         if(items EQUAL 0)
           message(FATAL_ERROR "${where}: release ${version} lists no change")
@@ -88,7 +95,6 @@ function(read_changelog file package maintainer prefix)
         string(APPEND debian "\n${trailer}\n\n")
       else()
         set(newest_version ${next_version})
-        math(EXPR newest_epoch "${days} * 86400")
       endif()
       set(in_release TRUE)
       set(version ${next_version})
@@ -98,7 +104,8 @@ function(read_changelog file package maintainer prefix)
       list(GET weekdays ${weekday} weekday)
       math(EXPR month_index "${month_number} - 1")
       list(GET months ${month_index} month_name)
-      set(trailer " -- ${maintainer}  ${weekday}, ${day} ${month_name} ${year} 00:00:00 +0000")
+      # The time is known once the releases below are: see the end.
+      set(trailer " -- ${maintainer}  ${weekday}, ${day} ${month_name} ${year} @time${release_index}@ +0000")
       string(APPEND debian "${package} (${version}) unstable; urgency=medium\n\n")
     elseif(NOT in_release OR line STREQUAL "")
       # The preamble before the first release, and blank lines between items.
@@ -120,6 +127,32 @@ function(read_changelog file package maintainer prefix)
     message(FATAL_ERROR "${file}: release ${version} lists no change")
   endif()
   string(APPEND debian "\n${trailer}\n")
+  # From the oldest release up: minutes past midnight, one more for each
+  # release below on the same date.
+  list(LENGTH release_dates count)
+  set(below_days -1)
+  set(minutes 0)
+  math(EXPR index "${count} - 1")
+  while(index GREATER -1)
+    list(GET release_dates ${index} days)
+    if(days EQUAL below_days)
+      math(EXPR minutes "${minutes} + 1")
+    else()
+      set(minutes 0)
+    endif()
+    if(minutes GREATER 1439)
+      message(FATAL_ERROR "${file}: more than 1440 releases on one date")
+    endif()
+    math(EXPR hour "${minutes} / 60")
+    math(EXPR minute "${minutes} % 60")
+    string(REGEX REPLACE "^(.)$" "0\\1" hour "${hour}")
+    string(REGEX REPLACE "^(.)$" "0\\1" minute "${minute}")
+    string(REPLACE "@time${index}@" "${hour}:${minute}:00" debian "${debian}")
+    set(below_days ${days})
+    math(EXPR index "${index} - 1")
+  endwhile()
+  list(GET release_dates 0 newest_days)
+  math(EXPR newest_epoch "${newest_days} * 86400 + ${minutes} * 60")
   set(${prefix}_VERSION ${newest_version} PARENT_SCOPE)
   set(${prefix}_EPOCH ${newest_epoch} PARENT_SCOPE)
   set(${prefix}_DEBIAN "${debian}" PARENT_SCOPE)

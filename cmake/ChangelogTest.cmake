@@ -65,6 +65,32 @@ if(NOT good_VERSION STREQUAL "1.1" OR NOT good_EPOCH EQUAL 951782400)
   message(SEND_ERROR "newest release: ${good_VERSION} at ${good_EPOCH}, expected 1.1 at 951782400")
 endif()
 
+# Releases that share a date are stamped a minute apart, the newest last,
+# so that each entry is newer than the one below it; the next date starts
+# at 00:00 again.
+file(WRITE ${WORK_DIR}/same_day.md [=[
+## 1.3 - 2000-03-01
+- c
+## 1.2 - 2000-02-29
+- b
+## 1.1 - 2000-02-29
+- a
+## 1.0 - 2000-02-29
+- start
+]=])
+read_changelog(${WORK_DIR}/same_day.md pkg "${maintainer}" same_day)
+string(REGEX MATCHALL "[A-Z][a-z][a-z], [^\n]*" stamps "${same_day_DEBIAN}")
+set(expected_stamps "Wed, 01 Mar 2000 00:00:00 +0000" "Tue, 29 Feb 2000 00:02:00 +0000"
+                    "Tue, 29 Feb 2000 00:01:00 +0000" "Tue, 29 Feb 2000 00:00:00 +0000")
+if(NOT stamps STREQUAL expected_stamps OR NOT same_day_EPOCH EQUAL 951868800)
+  message(SEND_ERROR "same-day releases: stamps ${stamps}, newest at ${same_day_EPOCH}")
+endif()
+file(WRITE ${WORK_DIR}/same_day_newest.md "## 1.1 - 2000-02-29\n- b\n## 1.0 - 2000-02-29\n- a\n")
+read_changelog(${WORK_DIR}/same_day_newest.md pkg "${maintainer}" same_day_newest)
+if(NOT same_day_newest_EPOCH EQUAL 951782460)
+  message(SEND_ERROR "the newest of two releases on 2000-02-29: ${same_day_newest_EPOCH}, expected 951782460")
+endif()
+
 # The script writes the same text, compressed by gzip -9n: a header with no
 # name and no time (flags 0, time 0), marked as the best compression (2).
 execute_process(

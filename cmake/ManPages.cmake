@@ -4,7 +4,8 @@
 # as text for the Windows zip (<tool>.txt, <tool>.<lang>.txt).
 #
 # Their checks, label man, when groff is installed:
-#   man.<page>        groff reports nothing on the page (CheckManPage.cmake)
+#   man.<page>        groff reports nothing on the page, and its .TH line
+#                     names this version (CheckManPage.cmake)
 #   man.drift.<page>  a translation names the exit statuses and messages of
 #                     its English page (CheckManTranslation.cmake)
 
@@ -33,7 +34,7 @@ if(BUILD_TESTING)
       endif()
       add_test(NAME man.${file}
         COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF_PROGRAM} -DPAGE=${PROJECT_SOURCE_DIR}/${page}
-                -DUTF8_SOURCE=${utf8_source} -P ${PROJECT_SOURCE_DIR}/cmake/CheckManPage.cmake)
+                -DVERSION=${PROJECT_VERSION} -DUTF8_SOURCE=${utf8_source} -P ${PROJECT_SOURCE_DIR}/cmake/CheckManPage.cmake)
       set_tests_properties(man.${file} PROPERTIES LABELS man)
       if(language)
         get_filename_component(folder ${page} DIRECTORY)

@@ -12,17 +12,31 @@
 
 find_program(WINE_PROGRAM wine REQUIRED)
 find_program(WINEBOOT_PROGRAM wineboot REQUIRED)
+find_program(WINESERVER_PROGRAM wineserver REQUIRED)
 
 # A prefix of our own under the build tree. The first start creates it,
 # which takes a while, so one setup test does that before the cases run in
 # parallel. Menu entries and the .NET and HTML runtimes are not wanted.
+#
+# One wine server serves every case, kept running from the setup test to a
+# cleanup test: left to itself it stops a few seconds after its last
+# client, and a case starting just then could find it half gone (seen as
+# "wine client error" or a case that hangs, on a busy machine).
+set(WINE_PREFIX_DIR ${PROJECT_BINARY_DIR}/wineprefix)
 set(WINE_TEST_ENVIRONMENT
-    WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix
+    WINEPREFIX=${WINE_PREFIX_DIR}
     WINEDEBUG=-all
     WINEDLLOVERRIDES=winemenubuilder.exe,mscoree,mshtml=d)
-add_test(NAME wine.prefix COMMAND ${WINEBOOT_PROGRAM} -i)
+# The server and the services wineboot starts outlive the setup test: they
+# get no descriptor of ctest's, which would wait for them to close it.
+add_test(NAME wine.prefix
+  COMMAND sh -c "mkdir -p \"$0\" && \"$1\" -k 2>/dev/null; \"$1\" -p </dev/null >/dev/null 2>&1 && \"$2\" -i </dev/null >/dev/null 2>&1"
+          ${WINE_PREFIX_DIR} ${WINESERVER_PROGRAM} ${WINEBOOT_PROGRAM})
 set_tests_properties(wine.prefix PROPERTIES
   ENVIRONMENT "${WINE_TEST_ENVIRONMENT}" LABELS wine FIXTURES_SETUP wine_prefix)
+add_test(NAME wine.server-stop COMMAND ${WINESERVER_PROGRAM} -k)
+set_tests_properties(wine.server-stop PROPERTIES
+  ENVIRONMENT "${WINE_TEST_ENVIRONMENT}" LABELS wine FIXTURES_CLEANUP wine_prefix)
 
 tool_suite(wine DIR ${WINDOWS_BUILD_DIR} SUFFIX .exe LAUNCHER ${WINE_PROGRAM} NEWLINE crlf SYSTEM windows
            ENVIRONMENT ${WINE_TEST_ENVIRONMENT} FIXTURE wine_prefix)

@@ -30,6 +30,12 @@ bool Failed = false;
 // The last byte or code unit put out, 0 before the first.
 char32_t Last = 0;
 
+// While RenderArgs runs: the caller's buffer, which takes the bytes instead;
+// bytes past its end are counted only.
+char* RenderBuffer = nullptr;
+std::size_t RenderCapacity = 0;
+std::size_t RenderUsed = 0;
+
 Target TargetOfStandardOutput() {
   if (!SysConsoleIsTerminal()) return Target::kProgram;
   switch (SysTerminalCharset()) {
@@ -46,9 +52,14 @@ Target TargetOfStandardOutput() {
 bool TakesBytesAsTheyAre() { return Destination == Target::kProgram || Destination == Target::kCp866Terminal; }
 
 void PutByte(char byte) {
+  Last = static_cast<unsigned char>(byte);
+  if (RenderBuffer != nullptr) {
+    if (RenderUsed < RenderCapacity) RenderBuffer[RenderUsed] = byte;
+    ++RenderUsed;
+    return;
+  }
   if (Used == sizeof Bytes) Flush();
   Bytes[Used++] = byte;
-  Last = static_cast<unsigned char>(byte);
 }
 
 void PutUnit(char16_t unit) {
@@ -95,7 +106,7 @@ void PutCharacter(char32_t character) {
   } else {
     char bytes[4];
     const std::size_t count = utf8::Encode(character, bytes);
-    if (Used + count > sizeof Bytes) Flush();
+    if (RenderBuffer == nullptr && Used + count > sizeof Bytes) Flush();
     for (std::size_t i = 0; i < count; ++i) PutByte(bytes[i]);
   }
 }
@@ -176,10 +187,11 @@ bool StartsWith(const char* text, const char* prefix) {
   return true;
 }
 
-}  // namespace
-
-void PrintArgs(const messages::Message& message, const Arg* args, int count) {
+void AskTarget() {
   if (Destination == Target::kUnknown) Destination = TargetOfStandardOutput();
+}
+
+void PutMessage(const messages::Message& message, const Arg* args, int count) {
   if (message.fresh_line) PutOwn('\n');
   int next = 0;
   for (const char* format = message.format; *format != '\0'; ++format) {
@@ -190,8 +202,40 @@ void PrintArgs(const messages::Message& message, const Arg* args, int count) {
       PutOwn(*format);
     }
   }
+}
+
+// Whether Finish puts a newline after what was last put out.
+bool FreshLineAtTheEnd() {
+  const bool terminal = Destination != Target::kUnknown && Destination != Target::kProgram;
+  return kSysPromptNeedsFreshLine && terminal && Last != 0 && Last != '\n';
+}
+
+}  // namespace
+
+void PrintArgs(const messages::Message& message, const Arg* args, int count) {
+  AskTarget();
+  PutMessage(message, args, count);
   // A person reads a terminal as it comes.
   if (Destination != Target::kProgram) Flush();
+}
+
+// As Print and then Finish would write the message as the only output. A
+// console that takes UTF-16 has no bytes to give: the result is then more
+// than any buffer holds.
+std::size_t RenderArgs(char* buffer, std::size_t capacity, const messages::Message& message, const Arg* args,
+                       int count) {
+  AskTarget();
+  if (Destination == Target::kUtf16Terminal) return static_cast<std::size_t>(-1);
+  const char32_t last = Last;
+  RenderBuffer = buffer;
+  RenderCapacity = capacity;
+  RenderUsed = 0;
+  Last = 0;
+  PutMessage(message, args, count);
+  if (FreshLineAtTheEnd()) PutNewline();
+  RenderBuffer = nullptr;
+  Last = last;
+  return RenderUsed;
 }
 
 bool Flush() {
@@ -207,8 +251,7 @@ bool Flush() {
 // A Unix shell's prompt would follow the check word or a name on its line:
 // on a terminal it gets a line of its own. A file or a pipe keeps its bytes.
 void Finish() {
-  const bool terminal = Destination != Target::kUnknown && Destination != Target::kProgram;
-  if (kSysPromptNeedsFreshLine && terminal && Last != 0 && Last != '\n') PutNewline();
+  if (FreshLineAtTheEnd()) PutNewline();
   Flush();
 }
 

@@ -8,6 +8,7 @@
 // terminal.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/messages.h"
@@ -38,6 +39,21 @@ template <class... Args>
 void Print(const messages::Message& message, const Args&... args) {
   const Arg list[] = {Arg(args)..., Arg(std::uint16_t{0})};  // never empty
   PrintArgs(message, list, static_cast<int>(sizeof...(args)));
+}
+
+// The bytes that Print(message, args...) followed by Finish would write as
+// the only output, put into `buffer` instead, for a message that must be
+// written where the console cannot be used (a signal handler). Returns their
+// count; when that exceeds `capacity`, only the first `capacity` bytes were
+// stored. A console that takes UTF-16 has no such bytes: the count is then
+// larger than any buffer.
+std::size_t RenderArgs(char* buffer, std::size_t capacity, const messages::Message& message, const Arg* args,
+                       int count);
+
+template <class... Args>
+std::size_t Render(char* buffer, std::size_t capacity, const messages::Message& message, const Args&... args) {
+  const Arg list[] = {Arg(args)..., Arg(std::uint16_t{0})};
+  return RenderArgs(buffer, capacity, message, list, static_cast<int>(sizeof...(args)));
 }
 
 // Writes what is buffered. False when anything written so far failed.

@@ -21,10 +21,19 @@ File* Take(File* file, SysHandle handle, bool writing) {
   file->writing = writing;
   file->at_end = false;
   file->read_failed = false;
+  file->mapping = false;
+  file->window = nullptr;
   // Reading starts with nothing buffered; writing with the whole buffer free.
   file->next = file->buffer;
   file->end = writing ? file->buffer + kFileBufferSize : file->buffer;
   return file;
+}
+
+// The window handed out last is done with once the next span is asked for.
+void UnmapLastWindow(File* file) {
+  if (file->window == nullptr) return;
+  SysUnmapWindow(file->window, file->window_size);
+  file->window = nullptr;
 }
 
 }  // namespace
@@ -66,9 +75,30 @@ bool FlushAndWrite(File* file, std::uint8_t byte) {
 
 bool ReadFailed(const File* file) { return file->read_failed; }
 
+void AllowMapping(File* file, const char* fault_text, std::size_t size, int fault_status) {
+  file->map_offset = 0;
+  file->mapping = SysMappable(file->handle, file->map_size) && SysOnMapFault(fault_text, size, fault_status);
+}
+
 Span NextSpan(File* file, std::uint8_t* buffer, std::size_t capacity) {
+  UnmapLastWindow(file);
   if (file->at_end) return {buffer, 0};
-  const std::ptrdiff_t got = SysRead(file->handle, buffer, capacity);
+  std::ptrdiff_t got = 0;
+  if (!file->mapping) {
+    got = SysRead(file->handle, buffer, capacity);
+  } else if (const std::uint64_t remaining = file->map_size - file->map_offset; remaining > 0) {
+    std::size_t size = 0;
+    file->window = SysMapWindow(file->handle, file->map_offset, remaining, size);
+    if (file->window != nullptr) {
+      file->window_size = size;
+      file->map_offset += size;
+      return {file->window, size};
+    }
+    // Not mapped: this part is read, no further than the windows would go.
+    const std::size_t part = remaining < capacity ? static_cast<std::size_t>(remaining) : capacity;
+    got = SysReadAt(file->handle, buffer, part, file->map_offset);
+    if (got > 0) file->map_offset += static_cast<std::uint64_t>(got);
+  }
   if (got <= 0) {
     file->at_end = true;
     file->read_failed = got < 0;
@@ -78,6 +108,7 @@ Span NextSpan(File* file, std::uint8_t* buffer, std::size_t capacity) {
 }
 
 bool Close(File* file) {
+  UnmapLastWindow(file);
   const auto pending = static_cast<std::size_t>(file->next - file->buffer);
   const bool flushed = !file->writing || pending == 0 || SysWrite(file->handle, file->buffer, pending);
   const bool closed = SysClose(file->handle);

@@ -1,8 +1,9 @@
 // Files as both tools use them, the same on every system: an input opened
 // for reading only, the output created or emptied, bytes one at a time
-// through a buffer, the next span of an input, and whether two files or
-// names are one file. The buffering is done here, over the raw calls of
-// the system's back end (common/system.h).
+// through a buffer, the next span of an input (mapped where the back end
+// finds that faster), and whether two files or names are one file. The
+// buffering is done here, over the raw calls of the system's back end
+// (common/system.h).
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,13 @@ struct File {
   bool writing = false;
   bool at_end = false;      // the end was read: no further read call is made
   bool read_failed = false;
+  // Spans may be mapped windows (AllowMapping): the file's size, where the
+  // next span starts, and the window handed out last.
+  bool mapping = false;
+  std::uint64_t map_size = 0;
+  std::uint64_t map_offset = 0;
+  const std::uint8_t* window = nullptr;
+  std::size_t window_size = 0;
   std::uint8_t buffer[kFileBufferSize]{};  // zeroed, so that the table of files needs no constructor at start-up
 };
 
@@ -49,13 +57,25 @@ inline bool WriteByte(File* file, std::uint8_t byte) {
 bool ReadFailed(const File* file);
 
 // A run of the input's next bytes: `size` is 0 at the end or after a read
-// error. The bytes are read into `buffer` (up to `capacity`) and stay valid
-// until the next call.
+// error. The bytes are read into `buffer` (up to `capacity`), or after
+// AllowMapping may lie in a window mapped from the file instead; either way
+// they stay valid until the next call or Close.
 struct Span {
   const std::uint8_t* data;
   std::size_t size;
 };
 Span NextSpan(File* file, std::uint8_t* buffer, std::size_t capacity);
+
+// Lets NextSpan hand out the input's bytes in mapped windows, where the back
+// end maps this file (a large regular file; see common/system.h); anything
+// else is read, and so is any part that cannot be mapped or that the back
+// end finds faster to read. Called before the first NextSpan. A page that
+// the system then fails to read cannot be reported as a failed read: the
+// process writes `fault_text` (`size` bytes, as they are) to standard
+// output and ends at once with `fault_status`, so nothing that is still
+// buffered for the console gets out. The text stays valid until the file
+// is closed.
+void AllowMapping(File* file, const char* fault_text, std::size_t size, int fault_status);
 
 // Writes what is still buffered and closes the file. False when that last
 // write or the close failed; a byte that failed earlier was reported by its

@@ -44,6 +44,35 @@ bool SysMayNameFile(const SysName& name, SysHandle handle);
 // case that the system takes for it. Looked up, never opened for data.
 bool SysNamesSameFile(const SysName& a, const SysName& b);
 
+// --- Mapped input ------------------------------------------------------------
+// A back end may hand out a large file's bytes in windows mapped from the
+// system's file cache, which saves copying them; one that does not map, or
+// finds mapping slower, says no to every file, and the file is read.
+
+// True, with the file's size, when the back end maps this file: a regular
+// file at least as large as mapping it needs to be faster than reading it.
+// Starts the file's windows afresh.
+bool SysMappable(SysHandle handle, std::uint64_t& size);
+
+// What a page of a window that cannot be read ends in (a disk error, or the
+// file cut short since it was mapped): `text` written to standard output as
+// it is, then the end of the process with `status`. Called before the first
+// window is mapped; `text` stays valid while any window is. False when the
+// back end cannot catch such a fault, and then maps nothing.
+bool SysOnMapFault(const char* text, std::size_t size, int status);
+
+// Maps the next window of the file, from `offset` and at most `remaining`
+// bytes long, for reading; `size` is then its length. Null when it cannot
+// be mapped, or when the back end finds that reading this part is faster:
+// the caller then reads a part (SysReadAt) and asks again from there. One
+// window at a time in the process: the last one is unmapped first.
+const std::uint8_t* SysMapWindow(SysHandle handle, std::uint64_t offset, std::uint64_t remaining, std::size_t& size);
+void SysUnmapWindow(const std::uint8_t* window, std::size_t size);
+
+// Reads up to `size` bytes from `offset` of a file that SysMappable took:
+// the count read, 0 at the end, -1 on an error.
+std::ptrdiff_t SysReadAt(SysHandle handle, std::uint8_t* buffer, std::size_t size, std::uint64_t offset);
+
 // --- Console -----------------------------------------------------------------
 
 // Writes bytes to standard output as they are; false when they could not

@@ -4,7 +4,9 @@ namespace {
 
 constexpr int kEnd = -1;
 constexpr int kError = -2;
-constexpr int kOddByte = 0x10000;  // a half unit at the end: no unit has this value
+// What an odd last byte of UTF-16 text reads as: no 16-bit unit, since
+// every one of them, U+FFFF included, is text.
+constexpr int kOddLastByte = 0x10000;
 
 // The file's next byte, the ones read ahead first: 0..255, kEnd or kError.
 int RawByte(TextFile& text) {
@@ -41,13 +43,13 @@ bool FindForm(TextFile& text) {
   return true;
 }
 
-// One UTF-16 code unit, or kOddByte for a last byte without its pair.
+// One UTF-16 code unit, or kOddLastByte for a last byte without its pair.
 int Utf16Unit(TextFile& text) {
   const int first = RawByte(text);
   if (first < 0) return first;
   const int second = RawByte(text);
   if (second == kError) return kError;
-  if (second == kEnd) return kOddByte;
+  if (second == kEnd) return kOddLastByte;
   return text.form == TextFile::Form::kUtf16Le ? first | second << 8 : first << 8 | second;
 }
 
@@ -59,7 +61,7 @@ int Utf16Character(TextFile& text) {
   text.kept_unit = kEnd;
   if (unit == kEnd) unit = Utf16Unit(text);
   if (unit < 0) return unit;
-  if (unit == kOddByte || (unit >= 0xDC00 && unit <= 0xDFFF)) return utf8::kReplacement;
+  if (unit == kOddLastByte || (unit >= 0xDC00 && unit <= 0xDFFF)) return utf8::kReplacement;
   if (unit < 0xD800 || unit > 0xDBFF) return unit;
   const int low = Utf16Unit(text);
   if (low == kError) return kError;

@@ -1,5 +1,5 @@
 // libFuzzer target: arbitrary bytes as "romweld.ini", run through the whole
-// of romweld (line reader, HexStrToInt, the three passes and the block pass)
+// of romweld (line reader, HexStrToInt, the passes over the configuration)
 // in a scratch directory holding a few block files. Beyond crashes and
 // sanitizer reports it checks what must hold for any configuration:
 //   - the status is one of 0..4, and 1, 2 and the image-less 4 happen

@@ -1,6 +1,8 @@
-// romweld: reads "romweld.ini" three times (output name, hidden area,
-// blocks) and writes the image in one pass, in address order, one byte per
-// call, never seeking and never holding the image in memory.
+// romweld: reads "romweld.ini" in three passes (output name, hidden area,
+// blocks), with one more look between the second and the third to make sure
+// the output is none of the files it reads, and writes the image in one
+// pass, in address order, one byte per call, never seeking and never
+// holding the image in memory.
 #include "romweld/romweld.h"
 
 #include <cstdint>

@@ -11,7 +11,7 @@ enum ExitStatus : int {
   kImageIncomplete = 4,    // the image is not what the configuration asks for
 };
 
-// One whole run: the three passes over "romweld.ini" and the image. It resets
+// One whole run: the passes over "romweld.ini" and the image. It resets
 // all program state first, so it may be called many times in one process
 // (tests, fuzzing); it never exits. Messages go to standard output.
 ExitStatus RunRomweld();

@@ -739,7 +739,7 @@ StreamedImage CompareStream(int fd, const Expected& expected) {
 // the test reads as romweld writes, so it needs no disk space; only a
 // Windows build, which cannot open a FIFO, writes it to a file.
 TEST(Romweld, LastBlockPastTwoGibibytes) {
-  if (tooltest::DosBuild()) GTEST_SKIP() << "no FIFO on DOS, and DOSBox would take some 10 minutes to write 2 GiB";
+  if (tooltest::DosBuild()) GTEST_SKIP() << "no FIFO on DOS, and DOSBox would take some seven minutes to write 2 GiB";
   static constexpr std::uint64_t kBlockAt = 0x100;
   constexpr std::uint64_t kImageLength = kBlockAt + tooltest::kLargeFileSize;
   ScratchDir dir;

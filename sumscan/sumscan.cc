@@ -17,9 +17,13 @@ enum ExitStatus : int {
   kInputOutputFailed = 3,  // the input could not be read, or the result not written
 };
 
-// The file is read in chunks of the back end's size (sys_types.h): memory
-// stays the same for any file size.
+// A file that is not mapped is read in chunks of the back end's size
+// (sys_types.h): memory stays the same for any file size.
 constexpr std::size_t kChunkSize = kReadChunkSize;
+
+// Room for the read-failure message with a name of up to 8,000 bytes or so,
+// more than any system allows for a path.
+constexpr std::size_t kFaultTextSize = 8192;
 
 void Usage() { console::Print(messages::kUsage); }
 
@@ -39,6 +43,14 @@ int ToolMain(int argc, SysChar* argv[]) {
     console::Print(messages::kCannotOpen, fName);
     return kCannotOpen;
   }
+
+  // A large file may be mapped rather than read. Its pages then come in as
+  // the CRC reaches them, where no read call can report a failure, so a
+  // page that cannot be read ends the process at once, printing what a
+  // failed read prints. A file whose name is too long for that text is read.
+  static char faultText[kFaultTextSize];
+  const std::size_t faultSize = console::Render(faultText, sizeof faultText, messages::kCannotRead, fName);
+  if (faultSize <= sizeof faultText) AllowMapping(in, faultText, faultSize, kInputOutputFailed);
 
   static std::uint8_t buffer[kChunkSize];
   std::uint16_t Result = 0;

@@ -1,10 +1,17 @@
-// sumscan under system-call fault injection: each openat, read, write and
-// close of a run over a file of several read chunks is made to fail in
-// turn. A fault ends in status 2 or 3, or changes nothing: never a check
-// word over part of the file.
+// sumscan under system-call fault injection: each call of a kind is made to
+// fail in turn, over a file that is read (below the size from which files
+// are mapped) and over one that is mapped in several windows. A fault ends
+// in status 2 or 3, or changes nothing: never a check word over part of the
+// file. Then a file cut short while it is mapped.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testsupport/fault_injection.h"
@@ -14,28 +21,101 @@ namespace {
 using namespace std::string_literals;
 using tooltest::ScratchDir;
 
-class SumscanFaults : public testing::TestWithParam<std::string> {};
+// Files from 256 KiB on are mapped in 4 MiB windows; after a window that
+// came in small pages of the file cache, the next 4 MiB are read
+// (common/posix/system_posix.cc).
+constexpr std::size_t kMapThreshold = 256 << 10;
+constexpr std::size_t kMapWindow = 4 << 20;
+
+// The file is written in pages of 4 KiB, so that a mapped job takes both
+// ways: a window, the next 4 MiB read, and its last part mapped again.
+tooltest::FaultJob Job(std::size_t size) {
+  return {.exe_variable = "SUMSCAN_EXE",
+          .default_exe = SUMSCAN_EXE,
+          .args = {"input.bin"},
+          .setup = [size](const ScratchDir& dir) { dir.WriteInPieces("input.bin", tooltest::Pattern(size), 4096); },
+          .result_file = "",
+          .first_own_path = "input.bin",
+          .failure_statuses = {2, 3}};
+}
+
+struct FaultCase {
+  const char* job;  // "read" or "mapped"
+  const char* syscall;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.job << " " << c.syscall; }
+
+class SumscanFaults : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(SumscanFaults, EveryCallFailedInTurn) {
   if (const auto why = tooltest::FaultInjectionUnavailable()) GTEST_SKIP() << "no fault injection: " << *why;
-  const std::string syscall = GetParam();
-  const tooltest::FaultJob job{.exe_variable = "SUMSCAN_EXE",
-                               .default_exe = SUMSCAN_EXE,
-                               .args = {"input.bin"},
-                               .setup =
-                                   [](const ScratchDir& dir) {
-                                     // 4 reads, the last short.
-                                     dir.Write("input.bin", tooltest::Pattern((3 << 20) + 1000));
-                                   },
-                               .result_file = "",
-                               .first_own_path = "input.bin",
-                               .failure_statuses = {2, 3}};
-  const tooltest::FaultTally tally = tooltest::InjectEachAndTally(job, "sumscan 3MiB", syscall);
+  const FaultCase& c = GetParam();
+  const bool mapped = c.job == "mapped"s;
+  // Read: one chunk and the read that finds the end. Mapped: two windows'
+  // worth and a short window.
+  const std::size_t size = mapped ? 2 * kMapWindow + 1000 : kMapThreshold - 1000;
+  const tooltest::FaultTally tally =
+      tooltest::InjectEachAndTally(Job(size), "sumscan " + std::string(c.job) + " " + std::to_string(size), c.syscall);
   EXPECT_GT(tally.calls, 0);
+  // A window that cannot be mapped is read instead, to the same word.
+  if (mapped && c.syscall == "mmap"s) {
+    EXPECT_GT(tally.identical, 0);
+  }
   for (const std::string& violation : tally.violations) ADD_FAILURE() << violation;
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, SumscanFaults, testing::Values("openat"s, "read"s, "write"s, "close"s),
-                         [](const auto& param_info) { return param_info.param; });
+INSTANTIATE_TEST_SUITE_P(Calls, SumscanFaults,
+                         testing::Values(FaultCase{"read", "openat"},
+                                         FaultCase{"read", "read"},
+                                         FaultCase{"read", "write"},
+                                         FaultCase{"read", "close"},
+                                         FaultCase{"mapped", "mmap"},
+                                         FaultCase{"mapped", "madvise"},
+                                         FaultCase{"mapped", "munmap"},
+                                         FaultCase{"mapped", "pread64"},
+                                         FaultCase{"mapped", "write"},
+                                         FaultCase{"mapped", "close"}),
+                         [](const auto& param_info) {
+                           return std::string(param_info.param.job) + "_" + param_info.param.syscall;
+                         });
+
+// True once some process has `path` mapped: a line of its /proc/PID/maps
+// ends with the name.
+bool SomeProcessMaps(const std::string& path) {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+    std::ifstream maps(entry.path() / "maps");
+    for (std::string line; std::getline(maps, line);) {
+      if (line.size() > path.size() && line.ends_with(path) && line[line.size() - path.size() - 1] == ' ') return true;
+    }
+  }
+  return false;
+}
+
+// A file cut short while sumscan has it mapped: the pages past the new end
+// can no longer be read. The first window's madvise is held for 3 s, the
+// file is truncated meanwhile, and sumscan must end as for a failed read.
+TEST(SumscanMapped, FileCutShortWhileMappedIsAReadError) {
+  if (const auto why = tooltest::FaultInjectionUnavailable()) GTEST_SKIP() << "no fault injection: " << *why;
+  ScratchDir dir;
+  dir.Write("input.bin", tooltest::Pattern(3 * kMapWindow));
+  const std::string input = std::filesystem::canonical(dir / "input.bin").string();
+  std::atomic<bool> done = false, truncated = false;
+  std::thread cutter([&] {
+    while (!done && !SomeProcessMaps(input)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    truncated = !done && truncate(input.c_str(), 1000123) == 0;
+  });
+  const tooltest::RunResult run =
+      tooltest::RunTool("SUMSCAN_EXE", SUMSCAN_EXE, {"input.bin"},
+                        {.cwd = dir.path(),
+                         .prefix = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=madvise", "-e",
+                                    "inject=madvise:delay_exit=3000000:when=1", "--"}});
+  done = true;
+  cutter.join();
+  ASSERT_TRUE(truncated) << "sumscan ended before it mapped the file";
+  EXPECT_EQ(run.out, tooltest::Cp866("не могу прочитать файл ") + "input.bin");
+  EXPECT_EQ(run.status, 3);
+}
 
 }  // namespace

@@ -1,10 +1,15 @@
 // End-to-end tests of the sumscan executable: real files in a scratch
 // directory, every byte of standard output and the exit status compared.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sumscan/crc16.h"
@@ -98,6 +103,89 @@ TEST(Sumscan, CheckWordMatchesTheReferenceAtKernelAndChunkEdges) {
     const RunResult run = RunSumscan({"input.bin"}, {.cwd = dir.path()});
     EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.status, 0);
+  }
+}
+
+std::string RandomBytes(std::size_t size, std::mt19937& random) {
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+std::string ReferenceWord(const std::string& content) {
+  const std::uint16_t word = Crc16Bitwise(0, reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+  char text[16];
+  std::snprintf(text, sizeof text, "CRC = %04X", word);
+  return text;
+}
+
+// sumscan over a FIFO in `dir` that a thread fills with `content`: a FIFO
+// is always read, never mapped.
+RunResult RunSumscanOnFifo(const ScratchDir& dir, const std::string& content) {
+  const auto fifo = dir / "input.fifo";
+  unlink(fifo.c_str());
+  if (mkfifo(fifo.c_str(), 0600) != 0) return {};
+  std::thread writer([&] {
+    // Without a reader a non-blocking open fails; retry for at most 60 s.
+    int fd = -1;
+    for (int tries = 0; tries < 6000 && fd < 0; ++tries) {
+      fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (fd < 0) return;
+    fcntl(fd, F_SETFL, 0);
+    for (std::size_t put = 0; put < content.size();) {
+      const ssize_t n = write(fd, content.data() + put, content.size() - put);
+      if (n <= 0) break;
+      put += static_cast<std::size_t>(n);
+    }
+    close(fd);
+  });
+  const RunResult run = RunSumscan({"input.fifo"}, {.cwd = dir.path()});
+  writer.join();
+  return run;
+}
+
+// Where the POSIX back end changes how it reads (common/posix/
+// system_posix.cc): a regular file of 256 KiB or more is mapped, in 4 MiB
+// windows; a smaller one, and any FIFO, is read in sumscan's 1 MiB chunks.
+// A file that the file cache holds in small pages (written 4 KiB at a
+// time) has the parts after such a window read: 4 MiB, then 8 and 16, each
+// followed by a window again. Each content goes in as a file and through a
+// FIFO, and both words must be the reference's. A Windows build reads every
+// file and opens no FIFO.
+TEST(Sumscan, MappedAndReadWordsMatchTheReferenceAtWindowEdges) {
+  constexpr std::size_t kThreshold = 256 << 10;
+  constexpr std::size_t kWindow = 4 << 20;
+  constexpr std::size_t kPage = 4096;
+  struct Size {
+    std::size_t bytes;
+    std::size_t piece = 0;  // written by calls of this many bytes; 0: by one
+  };
+  const std::vector<Size> sizes{
+      {kThreshold - 1},          {kThreshold},      {kThreshold + 1},
+      {kWindow - 1},             {kWindow},         {kWindow + 1},
+      {kWindow + kPage - 1},     {kWindow + kPage}, {2 * kWindow + kPage + 1},
+      {3 * kWindow - 1},         {7 * kWindow + 1234, kPage},
+  };
+  std::mt19937 random(11);
+  ScratchDir dir;
+  for (const auto [size, piece] : sizes) {
+    SCOPED_TRACE(size);
+    const std::string content = RandomBytes(size, random);
+    const std::string expected = ReferenceWord(content);
+    if (piece == 0) {
+      dir.Write("input.bin", content);
+    } else {
+      dir.WriteInPieces("input.bin", content, piece);
+    }
+    const RunResult mapped = RunSumscan({"input.bin"}, {.cwd = dir.path()});
+    EXPECT_EQ(mapped.out, expected);
+    EXPECT_EQ(mapped.status, 0);
+    if (tooltest::WindowsBuild() || tooltest::DosBuild()) continue;  // no FIFO there
+    const RunResult read = RunSumscanOnFifo(dir, content);
+    EXPECT_EQ(read.out, expected);
+    EXPECT_EQ(read.status, 0);
   }
 }
 
@@ -237,16 +325,36 @@ TEST(Sumscan, UnwritableStandardOutputFails) {
   EXPECT_EQ(run.status, 3);
 }
 
-// A file past 2 GiB is opened and read to its end, where a 32-bit off_t
-// would fail to open it. The word is Python's binascii.crc_hqx from 0 over
-// the file as WriteLargeFile writes it, read in 1 MiB pieces.
-TEST(Sumscan, FilePastTwoGibibytes) {
+// Files past 2 GiB and past 4 GiB are read to their end: a 32-bit off_t
+// would fail to open them, and a 32-bit size or offset would wrap. The words
+// are Python's binascii.crc_hqx from 0 over the files as the pattern and
+// its runs define them (testsupport/large_file.h), computed apart from the
+// code that writes them.
+struct LargeFileCase {
+  const char* name;
+  std::uint64_t size;
+  const char* expected;
+};
+
+void PrintTo(const LargeFileCase& c, std::ostream* os) { *os << c.name; }
+
+class SumscanLargeFile : public testing::TestWithParam<LargeFileCase> {};
+
+TEST_P(SumscanLargeFile, ReadToItsEnd) {
+  if (tooltest::DosBuild() && GetParam().size >= (std::uint64_t{1} << 32)) {
+    GTEST_SKIP() << "DOS keeps file sizes in 32 bits: FAT32 holds 4 GiB less one byte at most";
+  }
   ScratchDir dir;
-  if (const auto why = tooltest::WriteLargeFile(dir / "large.bin")) GTEST_SKIP() << *why;
+  if (const auto why = tooltest::WriteLargeFile(dir / "large.bin", GetParam().size)) GTEST_SKIP() << *why;
   const RunResult run = RunSumscan({"large.bin"}, {.cwd = dir.path(), .prefix = tooltest::LargeFileTimeLimit()});
-  EXPECT_EQ(run.out, "CRC = 42F6");
+  EXPECT_EQ(run.out, GetParam().expected);
   EXPECT_EQ(run.status, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, SumscanLargeFile,
+                         testing::Values(LargeFileCase{"PastTwoGibibytes", tooltest::kLargeFileSize, "CRC = 42F6"},
+                                         LargeFileCase{"PastFourGibibytes", tooltest::kHugeFileSize, "CRC = C549"}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Inputs are opened for reading only: a file that the user may read but not
 // write is read. Meaningful only without root, so run as an unprivileged user.

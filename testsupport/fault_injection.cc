@@ -79,7 +79,9 @@ FaultTally InjectEach(const FaultJob& job, const std::string& syscall, const std
         ++tally.identical;
       } else if (std::find(statuses.begin(), statuses.end(), got.run.status) != statuses.end()) {
         ++tally.reported;
-      } else if (got.run.status == 127 && got.run.out.empty() && n <= loader_calls) {
+      } else if ((got.run.status == 127 || got.run.status == -1) && got.run.out.empty() && n <= loader_calls) {
+        // The loader gives up with 127, or, when it cannot set up the
+        // first thread, aborts.
         ++tally.loader;
       } else {
         std::ostringstream what;
@@ -96,6 +98,8 @@ FaultTally InjectEach(const FaultJob& job, const std::string& syscall, const std
 std::vector<std::string> ErrnosFor(const std::string& syscall) {
   if (syscall == "openat") return {"EACCES", "EMFILE"};
   if (syscall == "write") return {"EIO", "ENOSPC"};
+  if (syscall == "mmap") return {"ENOMEM"};
+  if (syscall == "madvise" || syscall == "munmap") return {"EINVAL"};
   return {"EIO"};
 }
 

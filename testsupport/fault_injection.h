@@ -29,7 +29,7 @@ struct FaultTally {
   int injected = 0;     // faulted runs
   int identical = 0;    // ... that gave exactly the fault-free result
   int reported = 0;     // ... that ended with a documented failure status
-  int loader = 0;       // ... refused by the dynamic loader before the tool ran
+  int loader = 0;       // ... refused (127) or aborted by the dynamic loader before the tool ran
   std::vector<std::string> violations;
 };
 
@@ -41,7 +41,8 @@ std::optional<std::string> FaultInjectionUnavailable();
 FaultTally InjectEach(const FaultJob& job, const std::string& syscall, const std::vector<std::string>& errnos);
 
 // The errors each kind of call is failed with: a refused or exhausted
-// open, a read or close that fails, a write that fails or finds no room.
+// open, a read or close that fails, a write that fails or finds no room, a
+// mapping refused for want of memory, advice or an unmapping refused.
 std::vector<std::string> ErrnosFor(const std::string& syscall);
 
 // InjectEach with ErrnosFor(syscall), its tally printed as one line named

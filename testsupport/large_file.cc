@@ -32,22 +32,27 @@ bool WriteAt(int fd, const std::string& bytes, std::uint64_t offset) {
 
 std::string LargeFileBytes(std::uint64_t offset, std::size_t size) {
   std::string bytes(size, '\0');
-  FillPattern(bytes, offset, 0, kLargeHeadEnd);
-  FillPattern(bytes, offset, kLargeTailBegin, kLargeFileSize);
+  for (const PatternRun& run : kPatternRuns) FillPattern(bytes, offset, run.begin, run.end);
   return bytes;
 }
 
-std::optional<std::string> WriteLargeFile(const std::filesystem::path& path) {
+std::optional<std::string> WriteLargeFile(const std::filesystem::path& path, std::uint64_t size) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return "cannot create " + path.string() + ": " + std::strerror(errno);
-  const std::size_t tail_size = static_cast<std::size_t>(kLargeFileSize - kLargeTailBegin);
-  const bool written = WriteAt(fd, LargeFileBytes(0, kLargeHeadEnd), 0) &&
-                       WriteAt(fd, LargeFileBytes(kLargeTailBegin, tail_size), kLargeTailBegin);
+  bool written = true;
+  for (const PatternRun& run : kPatternRuns) {
+    const std::uint64_t end = std::min(run.end, size);
+    if (written && run.begin < end) {
+      written = WriteAt(fd, LargeFileBytes(run.begin, static_cast<std::size_t>(end - run.begin)), run.begin);
+    }
+  }
+  // The last run ends the file, or else a hole does.
+  written = written && ftruncate(fd, static_cast<off_t>(size)) == 0;
   const int error = errno;
   close(fd);
   if (!written) {
-    return "the file system of " + path.parent_path().string() + " cannot hold a file of " +
-           std::to_string(kLargeFileSize) + " bytes: " + std::strerror(error);
+    return "the file system of " + path.parent_path().string() + " cannot hold a file of " + std::to_string(size) +
+           " bytes: " + std::strerror(error);
   }
   return std::nullopt;
 }

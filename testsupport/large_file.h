@@ -1,6 +1,8 @@
-// A file just past 2 GiB for the end-to-end tests: the size at which a
-// 32-bit off_t makes fopen fail with EOVERFLOW. It is written sparse, a
-// pattern at both ends and a hole of zeros between, so it takes no disk space.
+// Files past 2 GiB and past 4 GiB for the end-to-end tests: 2 GiB is where a
+// 32-bit off_t makes open fail with EOVERFLOW, 4 GiB where a 32-bit size or
+// offset wraps to 0. They are written sparse, a pattern at the start, around
+// 2^31 and 2^32 and at the end, and holes of zeros between, so they take no
+// disk space.
 #pragma once
 
 #include <cstddef>
@@ -13,18 +15,29 @@
 namespace tooltest {
 
 inline constexpr std::uint64_t kLargeFileSize = (std::uint64_t{1} << 31) + 64 * 1024;
-// The pattern lies on [0, kLargeHeadEnd) and [kLargeTailBegin, kLargeFileSize);
-// the tail straddles 2^31, where a signed 32-bit count would turn negative.
-inline constexpr std::uint64_t kLargeHeadEnd = 4096;
-inline constexpr std::uint64_t kLargeTailBegin = (std::uint64_t{1} << 31) - 4096;
+// 4 GiB, 64 KiB and 1001 bytes: it ends within a page.
+inline constexpr std::uint64_t kHugeFileSize = (std::uint64_t{1} << 32) + 64 * 1024 + 1001;
 
-// Bytes [offset, offset + size) of the file: tooltest::Pattern, counted
-// from the start of the file, where it holds the pattern, and zeros between.
+// Where the pattern lies; zeros everywhere else. The runs straddle 2^31,
+// where a signed 32-bit count would turn negative, and 2^32; the last one
+// goes on to the end of the file.
+struct PatternRun {
+  std::uint64_t begin, end;
+};
+inline constexpr PatternRun kPatternRuns[] = {
+    {0, 4096},
+    {(std::uint64_t{1} << 31) - 4096, (std::uint64_t{1} << 31) + 64 * 1024},
+    {(std::uint64_t{1} << 32) - 4096, kHugeFileSize},
+};
+
+// Bytes [offset, offset + size) of either file: tooltest::Pattern counted
+// from the start of the file where a run lies, zeros between.
 std::string LargeFileBytes(std::uint64_t offset, std::size_t size);
 
-// Writes the file; returns why the file system cannot hold it (too large a
-// file, no room), else nullopt.
-std::optional<std::string> WriteLargeFile(const std::filesystem::path& path);
+// Writes the file of `size` bytes (kLargeFileSize or kHugeFileSize);
+// returns why the file system cannot hold it (too large a file, no room),
+// else nullopt.
+std::optional<std::string> WriteLargeFile(const std::filesystem::path& path, std::uint64_t size = kLargeFileSize);
 
 // Whether the file system of `dir` has `bytes` free; returns why not, else
 // nullopt. For outputs as large as the file, which are not sparse.

@@ -46,6 +46,20 @@ void ScratchDir::Write(std::string_view name, std::string_view bytes) const {
   if (!file.flush()) throw std::runtime_error("cannot write " + std::string(name));
 }
 
+void ScratchDir::WriteInPieces(std::string_view name, std::string_view bytes, std::size_t piece) const {
+  const int fd = open((path_ / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create " + std::string(name));
+  for (std::size_t at = 0; at < bytes.size();) {
+    const ssize_t put = write(fd, bytes.data() + at, std::min(piece, bytes.size() - at));
+    if (put <= 0) {
+      close(fd);
+      throw std::runtime_error("cannot write " + std::string(name));
+    }
+    at += static_cast<std::size_t>(put);
+  }
+  if (close(fd) != 0) throw std::runtime_error("cannot write " + std::string(name));
+}
+
 std::string ScratchDir::Read(std::string_view name) const {
   std::ifstream file(path_ / name, std::ios::binary);
   if (!file) throw std::runtime_error("cannot read " + std::string(name));

@@ -24,6 +24,10 @@ class ScratchDir {
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
   void Write(std::string_view name, std::string_view bytes) const;
+  // The same, by write calls of `piece` bytes each: the system's file cache
+  // then holds the file in pages as small as that, where one large write
+  // may get large ones.
+  void WriteInPieces(std::string_view name, std::string_view bytes, std::size_t piece) const;
   std::string Read(std::string_view name) const;
   bool Exists(std::string_view name) const;
 

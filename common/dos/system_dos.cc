@@ -115,6 +115,19 @@ bool SysNamesSameFile(const SysName& a, const SysName& b) {
          dos::TrueName(b.c_str(), cb).ok && std::strcmp(ca, cb) == 0;
 }
 
+// --- Mapped input ------------------------------------------------------------
+// Every file is read: DOS maps nothing into a program's memory.
+
+bool SysMappable(SysHandle, std::uint64_t&) { return false; }
+
+bool SysOnMapFault(const char*, std::size_t, int) { return false; }
+
+const std::uint8_t* SysMapWindow(SysHandle, std::uint64_t, std::uint64_t, std::size_t&) { return nullptr; }
+
+void SysUnmapWindow(const std::uint8_t*, std::size_t) {}
+
+std::ptrdiff_t SysReadAt(SysHandle, std::uint8_t*, std::size_t, std::uint64_t) { return -1; }
+
 // --- Console -----------------------------------------------------------------
 
 bool SysConsoleWrite(const char* bytes, std::size_t size) { return WriteAll(dos::kStandardOutput, bytes, size); }

@@ -129,6 +129,20 @@ bool SysNamesSameFile(const SysName& a, const SysName& b) {
   return same;
 }
 
+// --- Mapped input ------------------------------------------------------------
+// Every file is read: views of a file mapping took longer than ReadFile's
+// copy under Wine, where these builds are tested.
+
+bool SysMappable(SysHandle, std::uint64_t&) { return false; }
+
+bool SysOnMapFault(const char*, std::size_t, int) { return false; }
+
+const std::uint8_t* SysMapWindow(SysHandle, std::uint64_t, std::uint64_t, std::size_t&) { return nullptr; }
+
+void SysUnmapWindow(const std::uint8_t*, std::size_t) {}
+
+std::ptrdiff_t SysReadAt(SysHandle, std::uint8_t*, std::size_t, std::uint64_t) { return -1; }
+
 // --- Console -----------------------------------------------------------------
 
 bool SysConsoleWrite(const char* bytes, std::size_t size) {
