@@ -23,11 +23,11 @@
 #
 # The install tree of a static, Windows or DOS build is the package's
 # folder.
-# Packages are reproducible: fixed times (cmake/CPackProjectConfig.cmake.in),
-# and fixed modes and order (cmake/ReproduciblePackages.cmake). Their
+# Packages are reproducible: fixed times (cmake/templates/CPackProjectConfig.cmake.in),
+# and fixed modes and order (cmake/scripts/ReproduciblePackages.cmake). Their
 # contents are checked by the tests of cmake/PackageTests.cmake.
 #
-# Expects MAN_PAGES and man_page_parts() (cmake/ManPages.cmake) and the
+# Expects MAN_PAGES and man_page_parts() (cmake/modules/ManPages.cmake) and the
 # targets romweld, sumscan.
 
 set(CPACK_PACKAGE_NAME romweld)
@@ -48,7 +48,7 @@ set(CPACK_STRIP_FILES ON)
 
 # The newest release of CHANGELOG.md is this version; its date is the time
 # of the packages built outside git.
-include(${PROJECT_SOURCE_DIR}/cmake/Changelog.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/scripts/Changelog.cmake)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md LICENSE)
 read_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${CPACK_PACKAGE_NAME} "${CPACK_PACKAGE_CONTACT}" CHANGELOG)
 if(NOT CHANGELOG_VERSION STREQUAL PROJECT_VERSION)
@@ -56,7 +56,7 @@ if(NOT CHANGELOG_VERSION STREQUAL PROJECT_VERSION)
 endif()
 find_package(Git QUIET)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
-configure_file(${PROJECT_SOURCE_DIR}/cmake/CPackProjectConfig.cmake.in ${CPACK_PROJECT_CONFIG_FILE} @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/templates/CPackProjectConfig.cmake.in ${CPACK_PROJECT_CONFIG_FILE} @ONLY)
 
 # Documents made from the sources at build time.
 set(DOC_DIR ${PROJECT_BINARY_DIR}/doc)
@@ -75,8 +75,8 @@ if(WIN32)
     endif()
     add_custom_command(OUTPUT ${text}
       COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF_PROGRAM} -DPAGE=${PROJECT_SOURCE_DIR}/${page}
-              -DOUT=${text} -P ${PROJECT_SOURCE_DIR}/cmake/RenderManPage.cmake
-      DEPENDS ${page} cmake/RenderManPage.cmake cmake/RunGroff.cmake
+              -DOUT=${text} -P ${PROJECT_SOURCE_DIR}/cmake/scripts/RenderManPage.cmake
+      DEPENDS ${page} cmake/scripts/RenderManPage.cmake cmake/scripts/RunGroff.cmake
       COMMENT "Rendering ${page} as text"
       VERBATIM)
     list(APPEND docs ${text})
@@ -107,8 +107,8 @@ elseif(DOS)
     endif()
     add_custom_command(OUTPUT ${text}
       COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF_PROGRAM} -DPAGE=${PROJECT_SOURCE_DIR}/${page}
-              -DOUT=${text} -DSYSTEM=dos -DICONV=${ICONV_PROGRAM} -P ${PROJECT_SOURCE_DIR}/cmake/RenderManPage.cmake
-      DEPENDS ${page} cmake/RenderManPage.cmake cmake/RunGroff.cmake
+              -DOUT=${text} -DSYSTEM=dos -DICONV=${ICONV_PROGRAM} -P ${PROJECT_SOURCE_DIR}/cmake/scripts/RenderManPage.cmake
+      DEPENDS ${page} cmake/scripts/RenderManPage.cmake cmake/scripts/RunGroff.cmake
       COMMENT "Rendering ${page} as code page 866 text"
       VERBATIM)
     list(APPEND docs ${text})
@@ -157,13 +157,13 @@ else()
     # Each line indented by one blank, an empty line written as " .".
     string(REPLACE "\n\n" "\n.\n" LICENSE_TEXT "${LICENSE_TEXT}")
     string(REPLACE "\n" "\n " LICENSE_TEXT " ${LICENSE_TEXT}")
-    configure_file(${PROJECT_SOURCE_DIR}/cmake/debian-copyright.in ${DOC_DIR}/copyright @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/templates/debian-copyright.in ${DOC_DIR}/copyright @ONLY)
 
     add_custom_command(OUTPUT ${DOC_DIR}/changelog.gz
       COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DPACKAGE=${CPACK_PACKAGE_NAME}
               -DMAINTAINER=${CPACK_PACKAGE_CONTACT} -DGZIP=${GZIP_PROGRAM} -DOUT=${DOC_DIR}/changelog
-              -P ${PROJECT_SOURCE_DIR}/cmake/Changelog.cmake
-      DEPENDS CHANGELOG.md cmake/Changelog.cmake
+              -P ${PROJECT_SOURCE_DIR}/cmake/scripts/Changelog.cmake
+      DEPENDS CHANGELOG.md cmake/scripts/Changelog.cmake
       COMMENT "Writing the Debian changelog from CHANGELOG.md"
       VERBATIM)
     list(APPEND docs ${DOC_DIR}/changelog.gz)
@@ -194,10 +194,10 @@ else()
   # dpkg-shlibdeps finds it.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ReproduciblePackages.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ReproduciblePackages.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/scripts/ReproduciblePackages.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/scripts/ReproduciblePackages.cmake)
 include(CPack)
 
 if(BUILD_TESTING)
-  include(${PROJECT_SOURCE_DIR}/cmake/PackageTests.cmake)
+  include(${PROJECT_SOURCE_DIR}/cmake/modules/PackageTests.cmake)
 endif()

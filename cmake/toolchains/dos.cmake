@@ -23,7 +23,7 @@ set(CMAKE_LINKER ld.lld)
 set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic \
 -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-stack-protector -fomit-frame-pointer \
 -ffunction-sections -fdata-sections \
--nostdinc++ -nostdlibinc -isystem ${CMAKE_CURRENT_LIST_DIR}/../common/dos/include")
+-nostdinc++ -nostdlibinc -isystem ${CMAKE_CURRENT_LIST_DIR}/../../common/dos/include")
 set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386")
 
 # ld.lld directly, with no driver to add start files or libraries; the

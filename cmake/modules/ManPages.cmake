@@ -34,13 +34,13 @@ if(BUILD_TESTING)
       endif()
       add_test(NAME man.${file}
         COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF_PROGRAM} -DPAGE=${PROJECT_SOURCE_DIR}/${page}
-                -DVERSION=${PROJECT_VERSION} -DUTF8_SOURCE=${utf8_source} -P ${PROJECT_SOURCE_DIR}/cmake/CheckManPage.cmake)
+                -DVERSION=${PROJECT_VERSION} -DUTF8_SOURCE=${utf8_source} -P ${PROJECT_SOURCE_DIR}/cmake/scripts/CheckManPage.cmake)
       set_tests_properties(man.${file} PROPERTIES LABELS man)
       if(language)
         get_filename_component(folder ${page} DIRECTORY)
         add_test(NAME man.drift.${file}
           COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF_PROGRAM} -DORIGINAL=${PROJECT_SOURCE_DIR}/${folder}/${name}.1
-                  -DTRANSLATION=${PROJECT_SOURCE_DIR}/${page} -P ${PROJECT_SOURCE_DIR}/cmake/CheckManTranslation.cmake)
+                  -DTRANSLATION=${PROJECT_SOURCE_DIR}/${page} -P ${PROJECT_SOURCE_DIR}/cmake/scripts/CheckManTranslation.cmake)
         set_tests_properties(man.drift.${file} PROPERTIES LABELS man)
       endif()
     endforeach()

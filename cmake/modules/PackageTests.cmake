@@ -1,7 +1,7 @@
 # The tests of what the packages hold, label packaging (included by
 # Packaging.cmake in a Linux build with tests). Each packaging.* test makes
 # its package or install tree in a scratch folder under packaging-test/ and
-# compares the listing with the one written here (cmake/CheckPackage.cmake):
+# compares the listing with the one written here (cmake/scripts/CheckPackage.cmake):
 #   packaging.install  cmake --install of this tree
 #   packaging.deb      this tree's .deb (needs dpkg-dev, as CPack does)
 #   packaging.zip      the .zip of WINDOWS_BUILD_DIR, and its text files
@@ -19,7 +19,7 @@ endif()
 
 add_test(NAME changelog
   COMMAND ${CMAKE_COMMAND} -DGZIP=${GZIP_PROGRAM} -DWORK_DIR=${PROJECT_BINARY_DIR}/changelog-test
-          -P ${PROJECT_SOURCE_DIR}/cmake/ChangelogTest.cmake)
+          -P ${PROJECT_SOURCE_DIR}/cmake/scripts/ChangelogTest.cmake)
 set_tests_properties(changelog PROPERTIES LABELS packaging)
 
 set(man_pages share/man/man1/romweld.1.gz share/man/man1/sumscan.1.gz
@@ -33,7 +33,7 @@ function(package_test kind tree)
     COMMAND ${CMAKE_COMMAND} -DKIND=${kind} -DBUILD_DIR=${tree}
             -DWORK_DIR=${PROJECT_BINARY_DIR}/packaging-test/${kind} -DEXPECTED=${expected}
             -DCPACK=${CMAKE_CPACK_COMMAND} -DGZIP=${GZIP_PROGRAM} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
-            ${arg_OPTIONS} -P ${PROJECT_SOURCE_DIR}/cmake/CheckPackage.cmake)
+            ${arg_OPTIONS} -P ${PROJECT_SOURCE_DIR}/cmake/scripts/CheckPackage.cmake)
   set_tests_properties(packaging.${kind} PROPERTIES LABELS packaging)
 endfunction()
 

@@ -28,7 +28,7 @@ function(qemu_suite suite build_dir_variable emulator triplet)
     set(locales ${PROJECT_BINARY_DIR}/${suite}-locales)
     add_test(NAME ${suite}.locales
       COMMAND ${CMAKE_COMMAND} -DLOCALEDEF=${LOCALEDEF_PROGRAM} -DDIR=${locales}
-              -P ${PROJECT_SOURCE_DIR}/cmake/BigEndianLocales.cmake)
+              -P ${PROJECT_SOURCE_DIR}/cmake/scripts/BigEndianLocales.cmake)
     set_tests_properties(${suite}.locales PROPERTIES LABELS ${suite} FIXTURES_SETUP ${suite}_locales)
     list(APPEND environment TOOL_LOCPATH=${locales})
     set(fixture FIXTURE ${suite}_locales)
