@@ -1,7 +1,8 @@
 # The tests of what the packages hold, label packaging (included by
 # Packaging.cmake in a Linux build with tests). Each packaging.* test makes
 # its package or install tree in a scratch folder under packaging-test/ and
-# compares the listing with the one written here (cmake/scripts/CheckPackage.cmake):
+# compares the listing with the one written here
+# (cmake/scripts/CheckPackage.cmake):
 #   packaging.install  cmake --install of this tree
 #   packaging.deb      this tree's .deb (needs dpkg-dev, as CPack does)
 #   packaging.zip      the .zip of WINDOWS_BUILD_DIR, and its text files

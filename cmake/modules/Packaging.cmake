@@ -23,12 +23,13 @@
 #
 # The install tree of a static, Windows or DOS build is the package's
 # folder.
-# Packages are reproducible: fixed times (cmake/templates/CPackProjectConfig.cmake.in),
-# and fixed modes and order (cmake/scripts/ReproduciblePackages.cmake). Their
-# contents are checked by the tests of cmake/PackageTests.cmake.
+# Packages are reproducible: fixed times
+# (cmake/templates/CPackProjectConfig.cmake.in), and fixed modes and order
+# (cmake/scripts/ReproduciblePackages.cmake). Their contents are checked by
+# the tests of cmake/modules/PackageTests.cmake.
 #
-# Expects MAN_PAGES and man_page_parts() (cmake/modules/ManPages.cmake) and the
-# targets romweld, sumscan.
+# Expects MAN_PAGES and man_page_parts() (cmake/modules/ManPages.cmake) and
+# the targets romweld, sumscan.
 
 set(CPACK_PACKAGE_NAME romweld)
 set(CPACK_PACKAGE_VENDOR "romweld maintainers")
