@@ -29,6 +29,15 @@ File* Take(File* file, SysHandle handle, bool writing) {
   return file;
 }
 
+// True when a read call's result `got` ended the input: its end (0) or an
+// error (-1). Either is final: no further read call is made.
+bool EndsInput(File* file, std::ptrdiff_t got) {
+  if (got > 0) return false;
+  file->at_end = true;
+  file->read_failed = got < 0;
+  return true;
+}
+
 // The window handed out last is done with once the next span is asked for.
 void UnmapLastWindow(File* file) {
   if (file->window == nullptr) return;
@@ -55,11 +64,7 @@ File* CreateOutput(const SysName& name) {
 int RefillAndRead(File* file) {
   if (file->at_end) return -1;
   const std::ptrdiff_t got = SysRead(file->handle, file->buffer, kFileBufferSize);
-  if (got <= 0) {
-    file->at_end = true;
-    file->read_failed = got < 0;
-    return -1;
-  }
+  if (EndsInput(file, got)) return -1;
   file->next = file->buffer;
   file->end = file->buffer + got;
   return *file->next++;
@@ -99,11 +104,7 @@ Span NextSpan(File* file, std::uint8_t* buffer, std::size_t capacity) {
     got = SysReadAt(file->handle, buffer, part, file->map_offset);
     if (got > 0) file->map_offset += static_cast<std::uint64_t>(got);
   }
-  if (got <= 0) {
-    file->at_end = true;
-    file->read_failed = got < 0;
-    return {buffer, 0};
-  }
+  if (EndsInput(file, got)) return {buffer, 0};
   return {buffer, static_cast<std::size_t>(got)};
 }
 

@@ -8,22 +8,25 @@ constexpr int kError = -2;
 // every one of them, U+FFFF included, is text.
 constexpr int kOddLastByte = 0x10000;
 
-// The file's next byte, the ones read ahead first: 0..255, kEnd or kError.
-int RawByte(TextFile& text) {
-  if (text.ahead_next < text.ahead_count) return text.ahead[text.ahead_next++];
+// The file's next byte: 0..255, kEnd or kError.
+int FileByte(TextFile& text) {
   const int c = ReadByte(text.file);
   if (c >= 0) return c;
   return ReadFailed(text.file) ? kError : kEnd;
 }
 
+// The same, the bytes read ahead first.
+int RawByte(TextFile& text) {
+  if (text.ahead_next < text.ahead_count) return text.ahead[text.ahead_next++];
+  return FileByte(text);
+}
+
 // Reads the first bytes and tells the form by its mark, which is dropped.
 bool FindForm(TextFile& text) {
   while (text.ahead_count < 3) {
-    const int c = ReadByte(text.file);
-    if (c < 0) {
-      if (ReadFailed(text.file)) return false;
-      break;
-    }
+    const int c = FileByte(text);
+    if (c == kError) return false;
+    if (c == kEnd) break;
     text.ahead[text.ahead_count++] = static_cast<std::uint8_t>(c);
   }
   const auto starts = [&text](std::uint8_t a, std::uint8_t b) {

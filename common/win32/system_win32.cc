@@ -15,14 +15,16 @@ constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 // PRN, COMn, LPTn, with any extension) opens a device, which would wait for
 // a keyboard or a serial line, or swallow the image; it is refused like a
 // name that cannot be opened.
-HANDLE Open(const SysName& name, DWORD access, DWORD disposition) {
+bool Open(const SysName& name, DWORD access, DWORD disposition, SysHandle& handle) {
   const HANDLE file =
       CreateFileW(name.c_str(), access, kShareReadWrite, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK) {
+  if (file == INVALID_HANDLE_VALUE) return false;
+  if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
-    return INVALID_HANDLE_VALUE;
+    return false;
   }
-  return file;
+  handle = file;
+  return true;
 }
 
 // Opened for no access at all: only the file's identity is read. Folders
@@ -72,18 +74,10 @@ bool WriteAll(HANDLE handle, const void* bytes, std::size_t size) {
 
 // A folder does not open without backup semantics, so it fails here like a
 // missing file.
-bool SysOpenInput(const SysName& name, SysHandle& handle) {
-  const HANDLE file = Open(name, GENERIC_READ, OPEN_EXISTING);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  handle = file;
-  return true;
-}
+bool SysOpenInput(const SysName& name, SysHandle& handle) { return Open(name, GENERIC_READ, OPEN_EXISTING, handle); }
 
 bool SysCreateOutput(const SysName& name, SysHandle& handle) {
-  const HANDLE file = Open(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  handle = file;
-  return true;
+  return Open(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, handle);
 }
 
 std::ptrdiff_t SysRead(SysHandle handle, std::uint8_t* buffer, std::size_t size) {
