@@ -21,6 +21,9 @@ File* Take(File* file, SysHandle handle, bool writing) {
   file->writing = writing;
   file->at_end = false;
   file->read_failed = false;
+  SysFileId id{};
+  file->sized = !writing && SysIdentify(handle, id) && id.size > 0;
+  file->left = file->sized ? id.size : 0;
   file->mapping = false;
   file->window = nullptr;
   // Reading starts with nothing buffered; writing with the whole buffer free.
@@ -29,13 +32,31 @@ File* Take(File* file, SysHandle handle, bool writing) {
   return file;
 }
 
-// True when a read call's result `got` ended the input: its end (0) or an
-// error (-1). Either is final: no further read call is made.
+// How much the next read may ask for: `capacity`, or less near the size a
+// regular file had when opened.
+std::size_t ReadSize(const File* file, std::size_t capacity) {
+  return file->sized && file->left < capacity ? static_cast<std::size_t>(file->left) : capacity;
+}
+
+// True when a read call's result `got` ended the input: its end (0), an
+// error (-1), or the size it had when opened reached. An end before that
+// size is a failure: the file was cut short. All are final: no further
+// read call is made.
 bool EndsInput(File* file, std::ptrdiff_t got) {
-  if (got > 0) return false;
+  if (got > 0) {
+    if (!file->sized) return false;
+    file->left -= static_cast<std::uint64_t>(got);
+    return false;
+  }
   file->at_end = true;
-  file->read_failed = got < 0;
+  file->read_failed = got < 0 || (file->sized && file->left > 0);
   return true;
+}
+
+// After the bytes of `got` were handed out: a regular file read to its size
+// is at its end, and nothing appended since is read.
+void EndAtSize(File* file) {
+  if (file->sized && file->left == 0) file->at_end = true;
 }
 
 // The window handed out last is done with once the next span is asked for.
@@ -63,8 +84,9 @@ File* CreateOutput(const SysName& name) {
 
 int RefillAndRead(File* file) {
   if (file->at_end) return -1;
-  const std::ptrdiff_t got = SysRead(file->handle, file->buffer, kFileBufferSize);
+  const std::ptrdiff_t got = SysRead(file->handle, file->buffer, ReadSize(file, kFileBufferSize));
   if (EndsInput(file, got)) return -1;
+  EndAtSize(file);
   file->next = file->buffer;
   file->end = file->buffer + got;
   return *file->next++;
@@ -82,7 +104,11 @@ bool ReadFailed(const File* file) { return file->read_failed; }
 
 void AllowMapping(File* file, const char* fault_text, std::size_t size, int fault_status) {
   file->map_offset = 0;
-  file->mapping = SysMappable(file->handle, file->map_size) && SysOnMapFault(fault_text, size, fault_status);
+  // The windows go no further than the size at opening (`left`), whatever
+  // the file's size is by now.
+  std::uint64_t now = 0;
+  file->mapping =
+      file->sized && SysMappable(file->handle, now) && SysOnMapFault(fault_text, size, fault_status);
 }
 
 Span NextSpan(File* file, std::uint8_t* buffer, std::size_t capacity) {
@@ -90,33 +116,61 @@ Span NextSpan(File* file, std::uint8_t* buffer, std::size_t capacity) {
   if (file->at_end) return {buffer, 0};
   std::ptrdiff_t got = 0;
   if (!file->mapping) {
-    got = SysRead(file->handle, buffer, capacity);
-  } else if (const std::uint64_t remaining = file->map_size - file->map_offset; remaining > 0) {
+    got = SysRead(file->handle, buffer, ReadSize(file, capacity));
+  } else {
     std::size_t size = 0;
-    file->window = SysMapWindow(file->handle, file->map_offset, remaining, size);
+    file->window = SysMapWindow(file->handle, file->map_offset, file->left, size);
     if (file->window != nullptr) {
       file->window_size = size;
       file->map_offset += size;
+      EndsInput(file, static_cast<std::ptrdiff_t>(size));
+      EndAtSize(file);
       return {file->window, size};
     }
     // Not mapped: this part is read, no further than the windows would go.
-    const std::size_t part = remaining < capacity ? static_cast<std::size_t>(remaining) : capacity;
-    got = SysReadAt(file->handle, buffer, part, file->map_offset);
+    got = SysReadAt(file->handle, buffer, ReadSize(file, capacity), file->map_offset);
     if (got > 0) file->map_offset += static_cast<std::uint64_t>(got);
   }
   if (EndsInput(file, got)) return {buffer, 0};
+  EndAtSize(file);
   return {buffer, static_cast<std::size_t>(got)};
 }
 
-bool Close(File* file) {
-  UnmapLastWindow(file);
-  const auto pending = static_cast<std::size_t>(file->next - file->buffer);
-  const bool flushed = !file->writing || pending == 0 || SysWrite(file->handle, file->buffer, pending);
-  const bool closed = SysClose(file->handle);
+namespace {
+
+void Release(File* file) {
   file->in_use = false;
   file->next = file->end = nullptr;
-  return flushed && closed;
 }
+
+}  // namespace
+
+bool Close(File* file) {
+  UnmapLastWindow(file);
+  const bool closed = SysClose(file->handle);
+  Release(file);
+  return closed;
+}
+
+bool CommitOutput(File* file) {
+  const auto pending = static_cast<std::size_t>(file->next - file->buffer);
+  const bool flushed = pending == 0 || SysWrite(file->handle, file->buffer, pending);
+  bool committed = false;
+  if (flushed) {
+    committed = SysCommitOutput(file->handle);
+  } else {
+    SysDiscardOutput(file->handle);
+  }
+  Release(file);
+  return committed;
+}
+
+void DiscardOutput(File* file) {
+  SysDiscardOutput(file->handle);
+  Release(file);
+}
+
+bool Identify(const File* file, SysFileId& id) { return SysIdentify(file->handle, id); }
 
 bool IsSameFile(const File* a, const File* b) { return SysSameFile(a->handle, b->handle); }
 

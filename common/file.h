@@ -1,9 +1,10 @@
 // Files as both tools use them, the same on every system: an input opened
-// for reading only, the output created or emptied, bytes one at a time
-// through a buffer, the next span of an input (mapped where the back end
-// finds that faster), and whether two files or names are one file. The
-// buffering is done here, over the raw calls of the system's back end
-// (common/system.h).
+// for reading only and read no further than the size it had when opened,
+// the output written beside the file it names and given that name when
+// whole, bytes one at a time through a buffer, the next span of an input
+// (mapped where the back end finds that faster), and whether two files or
+// names are one file. The buffering is done here, over the raw calls of the
+// system's back end (common/system.h).
 #pragma once
 
 #include <cstddef>
@@ -22,10 +23,15 @@ struct File {
   bool writing = false;
   bool at_end = false;      // the end was read: no further read call is made
   bool read_failed = false;
-  // Spans may be mapped windows (AllowMapping): the file's size, where the
-  // next span starts, and the window handed out last.
+  // A regular file is read up to the size it had when opened, so that no
+  // input grows under the reader: `left` bytes more. One that ends sooner
+  // was cut short, a failed read. A size of 0 may be no size at all (files
+  // of /proc), so such a file is read to its end, as pipes are.
+  bool sized = false;
+  std::uint64_t left = 0;
+  // Spans may be mapped windows (AllowMapping): where the next span starts,
+  // and the window handed out last.
   bool mapping = false;
-  std::uint64_t map_size = 0;
   std::uint64_t map_offset = 0;
   const std::uint8_t* window = nullptr;
   std::size_t window_size = 0;
@@ -35,7 +41,9 @@ struct File {
 // Null when the file cannot be opened (SysOpenInput), or when every place
 // for an open file is taken.
 File* OpenInput(const SysName& name);
-// Null when the file cannot be created or emptied.
+// The image to be written under `name` (SysCreateOutput); null when it
+// cannot be, or when every place for an open file is taken. It ends with
+// CommitOutput or DiscardOutput, never Close.
 File* CreateOutput(const SysName& name);
 
 // Slow paths of the byte calls: the buffer is empty, or full.
@@ -77,12 +85,21 @@ Span NextSpan(File* file, std::uint8_t* buffer, std::size_t capacity);
 // is closed.
 void AllowMapping(File* file, const char* fault_text, std::size_t size, int fault_status);
 
-// Writes what is still buffered and closes the file. False when that last
-// write or the close failed; a byte that failed earlier was reported by its
-// own WriteByte.
+// Closes an input. False when the system reported an error.
 bool Close(File* file);
 
+// Writes what is still buffered and gives the image its name
+// (SysCommitOutput). False when that last write, the close or the renaming
+// failed; the new file is then gone and an earlier one kept. A byte that
+// failed earlier was reported by its own WriteByte.
+bool CommitOutput(File* file);
+
+// Closes the image and removes it, keeping an earlier file of its name
+// (SysDiscardOutput).
+void DiscardOutput(File* file);
+
 // See common/system.h.
+bool Identify(const File* file, SysFileId& id);
 bool IsSameFile(const File* a, const File* b);
 bool MayNameOpenFile(const SysName& name, const File* file);
 bool NamesSameFile(const SysName& a, const SysName& b);

@@ -8,11 +8,15 @@
 #include <cstdint>
 
 // The back end's own types and sizes: SysChar, SysHandle, SysName,
-// kSysNewline, kSysPromptNeedsFreshLine, kFileBufferSize, kReadChunkSize,
+// SysFileId, kSysNewline, kSysPromptNeedsFreshLine, kFileBufferSize, kReadChunkSize,
 // kConsoleBufferBytes, kConsoleBufferUnits.
 #include "sys_types.h"
 
 // --- Files -------------------------------------------------------------------
+
+// Called by the entry point before the tool runs: whatever the system needs
+// for the standard streams to be safe to use (see the back end).
+void SysStart();
 
 // Opens an existing file for reading only, so that read-only files and
 // files the user may read but not write are accepted. Whatever cannot be
@@ -20,8 +24,39 @@
 // character device) fails like a missing file.
 bool SysOpenInput(const SysName& name, SysHandle& handle);
 
-// Creates the file, or empties it if it exists, for reading and writing.
+// True for a regular file (a file on a disk), with what tells it from every
+// other file and its size (SysFileId, sys_types.h); false for a pipe or a
+// device, or when the system cannot tell.
+bool SysIdentify(SysHandle handle, SysFileId& id);
+
+// --- The image -----------------------------------------------------------------
+// The output is written to a new file beside the one it names, which takes
+// that name only when it is whole (SysCommitOutput); until then an earlier
+// file of that name stays as it was, and SysDiscardOutput leaves it so. A
+// symbolic link named as the output keeps being one: the new file is made
+// beside its target and replaces that. Where a new file cannot take the
+// output's place, the output itself is written: a FIFO or a device where the
+// system allows one as the output, and an existing file in a folder that
+// allows no new file.
+
+// Opens the image to be written under `name`, as above: the new file is
+// created exclusively, with the earlier file's permission bits (and owner,
+// where the system lets them be kept), and a signal or Ctrl+C that ends the
+// process removes it. False, with nothing created, when the output is one
+// that could not be written (an existing file without write access, a
+// folder, a name in a missing folder) or no new file can be made beside it.
+// One output at a time.
 bool SysCreateOutput(const SysName& name, SysHandle& handle);
+
+// Closes the image and gives the new file the output's name in one step,
+// with no flush to the disk first (as cp does none). False when the close or
+// the renaming failed: the new file is then removed, and the earlier file
+// stays. An output written directly is only closed.
+bool SysCommitOutput(SysHandle handle);
+
+// Closes the image and removes the new file; the earlier file stays. An
+// output written directly is only closed.
+void SysDiscardOutput(SysHandle handle);
 
 // Reads up to `size` bytes: the count read, 0 at the end, -1 on an error.
 std::ptrdiff_t SysRead(SysHandle handle, std::uint8_t* buffer, std::size_t size);

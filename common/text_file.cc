@@ -11,8 +11,10 @@ constexpr int kOddLastByte = 0x10000;
 // The file's next byte: 0..255, kEnd or kError.
 int FileByte(TextFile& text) {
   const int c = ReadByte(text.file);
-  if (c >= 0) return c;
-  return ReadFailed(text.file) ? kError : kEnd;
+  if (c < 0) return ReadFailed(text.file) ? kError : kEnd;
+  text.digest.Add(static_cast<std::uint8_t>(c));
+  if (text.digest.length == text.mark) text.at_mark = text.digest;
+  return c;
 }
 
 // The same, the bytes read ahead first.
@@ -144,6 +146,15 @@ IniEncoding EncodingOf(const TextFile& text) {
   if (text.form != TextFile::Form::kBytes && text.form != TextFile::Form::kUnknown) return IniEncoding::kUtf8;
   return text.utf8.Complete() && text.utf8.Multibyte() ? IniEncoding::kUtf8 : IniEncoding::kCp866;
 }
+
+ByteDigest DigestOf(const TextFile& text) { return text.digest; }
+
+void MarkDigestAt(TextFile& text, std::uint64_t length) {
+  text.mark = length;
+  text.at_mark = text.digest;
+}
+
+ByteDigest DigestAtMark(const TextFile& text) { return text.at_mark; }
 
 void CloseText(TextFile& text) {
   Close(text.file);

@@ -15,6 +15,21 @@
 #include "common/text.h"
 #include "common/utf8.h"
 
+// The bytes a read of a file took so far: how many, and what they hash to
+// (64-bit FNV-1a). Two reads of one file that took the same bytes have the
+// same digest; a file edited between them has another one, but for a chance
+// of about one in 2^64.
+struct ByteDigest {
+  std::uint64_t length = 0;
+  std::uint64_t hash = 0xCBF29CE484222325;  // FNV-1a's offset basis
+
+  void Add(std::uint8_t byte) {
+    hash = (hash ^ byte) * 0x100000001B3;  // FNV's 64-bit prime
+    ++length;
+  }
+  bool operator==(const ByteDigest&) const = default;
+};
+
 struct TextFile {
   enum class Form : std::uint8_t { kUnknown, kBytes, kUtf8Marked, kUtf16Le, kUtf16Be };
 
@@ -33,6 +48,11 @@ struct TextFile {
   // A UTF-16 unit read after a high surrogate that was not its low half.
   int kept_unit = -1;
   utf8::Validator utf8;  // over every byte handed out
+  // Over every byte taken from the file, and as it stood after the first
+  // `mark` of them (MarkDigestAt).
+  ByteDigest digest;
+  std::uint64_t mark = 0;
+  ByteDigest at_mark;
 };
 
 enum class LineRead { kLine, kEnd, kReadError };
@@ -57,5 +77,15 @@ LineRead SkipRestOfLine(TextFile& text, bool& text_left);
 // code page 866. Code page 866 Cyrillic is seldom valid UTF-8: a few short
 // lower-case words are, almost no text of several words.
 IniEncoding EncodingOf(const TextFile& text);
+
+// What the reads since OpenText took from the file. A read that reached the
+// end (or a 0x1A character) took the same bytes from the same file.
+ByteDigest DigestOf(const TextFile& text);
+
+// Keeps the digest of the file's first `length` bytes, which
+// DigestAtMark gives: called after OpenText, before the first read. Its
+// length falls short of `length` when the reads ended before.
+void MarkDigestAt(TextFile& text, std::uint64_t length);
+ByteDigest DigestAtMark(const TextFile& text);
 
 void CloseText(TextFile& text);

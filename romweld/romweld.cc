@@ -1,8 +1,9 @@
 // romweld: reads "romweld.ini" in three passes (output name, hidden area,
-// blocks), with one more look between the second and the third to make sure
-// the output is none of the files it reads, and writes the image in one
-// pass, in address order, one byte per call, never seeking and never
-// holding the image in memory.
+// blocks), with one more look between the second and the third, and again
+// after the third, to make sure the output is none of the files it reads.
+// It writes the image in one pass, in address order, one byte per call,
+// never seeking and never holding the image in memory, to a new file that
+// takes the output's name only when the image is whole.
 #include "romweld/romweld.h"
 
 #include <cstdint>
@@ -30,6 +31,14 @@ char OutFileName[256];
 bool OutNameCut;
 char IniStr[256];
 TextFile IniFile;
+// Every pass must read the file the first one read: the same regular file,
+// of the same size, checked as each pass opens it, and the same bytes,
+// checked as each pass that read it through ends (the others end the run
+// with no image). Edited, replaced or cut meanwhile, it could describe an
+// image that neither version of it asks for.
+SysFileId IniId;
+ByteDigest FirstPassDigest;  // the bytes the output-name pass read
+ByteDigest IniDigest;        // the whole file, as the hidden-area pass read it
 // How romweld.ini spells names beyond ASCII, known once a pass has read the
 // whole file; on Windows the names are decoded by it.
 IniEncoding IniTextEncoding;
@@ -55,6 +64,8 @@ void ResetState() {
   OutNameCut = false;
   std::memset(IniStr, 0, sizeof IniStr);
   IniFile = {};
+  IniId = {};
+  FirstPassDigest = IniDigest = {};
   IniTextEncoding = IniEncoding::kCp866;
   HideBegin = HideEnd = 0;
   HideProgram = Err = 0;
@@ -74,10 +85,39 @@ IniText Ini(const char* bytes) { return {bytes, IniTextEncoding}; }
 // reader's, the same on every system.
 bool OpenIni() { return OpenText(IniFile, SysName(Ini(IniFileName))); }
 
-// The same, saying so when it fails, as every pass does.
-bool OpenIniOrReport() {
-  if (OpenIni()) return true;
+void ReportIniReadError() { console::Print(messages::kCannotReadOnNewLine, Ini(IniFileName)); }
+
+// The first pass's opening, saying so when it fails. A pipe or a device
+// would give each later pass other bytes, or none: it is refused like a
+// file that cannot be opened.
+bool OpenFirstIni() {
+  if (OpenIni()) {
+    if (Identify(IniFile.file, IniId)) return true;
+    CloseText(IniFile);
+  }
   console::Print(messages::kCannotOpen, Ini(IniFileName));
+  return false;
+}
+
+// A later pass's opening: the file must be the one the first pass read,
+// which is said here when it is not. A file that does not open is left to
+// the pass to report.
+enum class IniOpen { kOpened, kCannotOpen, kChanged };
+
+IniOpen OpenIniAgain() {
+  if (!OpenIni()) return IniOpen::kCannotOpen;
+  SysFileId id{};
+  if (Identify(IniFile.file, id) && id == IniId) return IniOpen::kOpened;
+  CloseText(IniFile);
+  ReportIniReadError();
+  return IniOpen::kChanged;
+}
+
+// Whether a pass that read the whole file read what the hidden-area pass
+// did; said when it did not.
+bool IniReadAsBefore() {
+  if (DigestOf(IniFile) == IniDigest) return true;
+  ReportIniReadError();
   return false;
 }
 
@@ -97,8 +137,6 @@ void RemoveLineEnd() {
 // read here, as part of the refused name, not as further lines. A name of
 // exactly kIniLineLimit - 1 characters is whole.
 LineRead ReadNameRest(bool& cut) { return SkipRestOfLine(IniFile, cut); }
-
-void ReportIniReadError() { console::Print(messages::kCannotReadOnNewLine, Ini(IniFileName)); }
 
 // "Ошибка в строке <where>:", then the line as it now stands.
 void ReportLineError(const char* where) { console::Print(messages::kLineError, Ini(where), Ini(IniStr)); }
@@ -148,7 +186,7 @@ std::int32_t HexStrToInt(char* HexStr) {
 // Returns 1 when "OUTNAME:" and its value line were found. A keyword line
 // that is the last line reads as if an empty line followed it.
 std::uint8_t GetOutFileName() {
-  if (!OpenIniOrReport()) return 0;
+  if (!OpenFirstIni()) return 0;
   std::uint8_t Result = 0;
   for (;;) {
     LineRead read = ReadIniLine();
@@ -165,6 +203,7 @@ std::uint8_t GetOutFileName() {
     if (read == LineRead::kReadError) ReportIniReadError();
     if (read != LineRead::kLine) break;
   }
+  FirstPassDigest = DigestOf(IniFile);
   CloseText(IniFile);
   return Result;
 }
@@ -191,7 +230,16 @@ bool ReadHideValue(std::int64_t& value) {
 // Sets HideBegin, HideEnd and HideProgram. Returns 1, or 0 after a reported
 // failure, in which case no image may be written.
 std::uint8_t GetHide() {
-  if (!OpenIniOrReport()) return 0;
+  switch (OpenIniAgain()) {
+    case IniOpen::kCannotOpen:
+      console::Print(messages::kCannotOpen, Ini(IniFileName));
+      return 0;
+    case IniOpen::kChanged:
+      return 0;
+    case IniOpen::kOpened:
+      break;
+  }
+  MarkDigestAt(IniFile, FirstPassDigest.length);
   std::uint8_t BeginDecoded = 0;
   std::uint8_t EndDecoded = 0;
   std::uint8_t Result = 1;
@@ -202,7 +250,15 @@ std::uint8_t GetHide() {
       Result = 0;
       break;
     }
-    if (read == LineRead::kEnd) break;
+    if (read == LineRead::kEnd) {
+      // This pass reads the whole file: what the others read is held to it.
+      IniDigest = DigestOf(IniFile);
+      if (!(DigestAtMark(IniFile) == FirstPassDigest)) {
+        ReportIniReadError();
+        Result = 0;
+      }
+      break;
+    }
     if (BeginDecoded == 0 && std::strcmp(IniStr, "HideAreaBegin:\n") == 0) {
       if (!ReadHideValue(HideBegin)) {
         Result = 0;
@@ -364,7 +420,8 @@ void HandleEntryLine() {
 }
 
 // Reads the configuration to its end, or until a fault stops the pass.
-void RunBlockPass() {
+// True when it read the whole file.
+bool RunBlockPass() {
   BlockNameExpected = 0;
   Adr = 0;
   for (;;) {
@@ -372,39 +429,52 @@ void RunBlockPass() {
     if (read == LineRead::kReadError) {
       ReportIniReadError();
       ImageIncomplete = true;
-      return;
+      return false;
     }
     if (read == LineRead::kEnd) {
       // A last "AT " line reads as if an empty line followed it.
       if (BlockNameExpected == 1) PlaceBlock();
-      return;
+      return true;
     }
     if (BlockNameExpected == 1) {
-      if (!PlaceBlock()) return;
+      if (!PlaceBlock()) return false;
     } else {
       HandleEntryLine();
     }
   }
 }
 
-// True when creating the output would destroy a file that the run reads:
-// - romweld.ini, by any name, or where that cannot be ruled out (the block
-//   pass would then find nothing; any failure to tell but a missing output,
-//   such as no access or no descriptor left, would make creating the output
-//   fail as well);
-// - the file of any block entry that exists now, whatever its address, by
-//   any name, link or case the system takes for it.
+// Whether the output may be written under its name, and then take it:
+// - it must not be romweld.ini, by any name, nor where that cannot be ruled
+//   out (the block pass would then find nothing; any failure to tell but a
+//   missing output, such as no access or no descriptor left, would make
+//   creating the output fail as well);
+// - nor the file of any block entry that exists now, whatever its address,
+//   by any name, link or case the system takes for it.
 // The entries are found as the block pass finds them, in one more read of
 // the configuration; a cut name is no file. A block named like an output
 // that does not exist yet is the image itself, which the block pass refuses.
-bool OutputNamesAnInput() {
-  if (!OpenIni()) return true;
+enum class OutputCheck { kClear, kNamesAnInput, kIniChanged };
+
+OutputCheck CheckOutput() {
+  switch (OpenIniAgain()) {
+    case IniOpen::kCannotOpen:
+      return OutputCheck::kNamesAnInput;  // cannot be ruled out
+    case IniOpen::kChanged:
+      return OutputCheck::kIniChanged;
+    case IniOpen::kOpened:
+      break;
+  }
   const SysName out(Ini(OutFileName));
   bool names = MayNameOpenFile(out, IniFile.file);
   bool nameNext = false;
+  bool wholeFile = false;
   while (!names) {
     const LineRead read = ReadIniLine();
-    if (read == LineRead::kEnd) break;
+    if (read == LineRead::kEnd) {
+      wholeFile = true;
+      break;
+    }
     bool cut = false;
     if (read == LineRead::kReadError || (nameNext && ReadNameRest(cut) == LineRead::kReadError)) {
       names = true;  // cannot be ruled out
@@ -419,8 +489,25 @@ bool OutputNamesAnInput() {
       nameNext = ReadEntryLine(address) == EntryLine::kAtLine;
     }
   }
+  const bool changed = wholeFile && !IniReadAsBefore();
   CloseText(IniFile);
-  return names;
+  if (changed) return OutputCheck::kIniChanged;
+  return names ? OutputCheck::kNamesAnInput : OutputCheck::kClear;
+}
+
+// The output's name refused: by the check above, or as one that cannot be
+// created.
+ExitStatus RefuseOutput() {
+  console::Print(messages::kCannotOpen, Ini(OutFileName));
+  return kCannotCreateOutput;
+}
+
+// A run that ends after the image was begun: the new file goes, and an
+// earlier image of the output's name stays as it was.
+ExitStatus Abandon(ExitStatus status) {
+  DiscardOutput(BinOut);
+  BinOut = nullptr;
+  return status;
 }
 
 }  // namespace
@@ -432,24 +519,53 @@ ExitStatus RunRomweld() {
   // GetHide read the whole file.
   IniTextEncoding = EncodingOf(IniFile);
 
-  BinOut = OutNameCut || OutputNamesAnInput() ? nullptr : CreateOutput(SysName(Ini(OutFileName)));
-  if (BinOut == nullptr) {
-    console::Print(messages::kCannotOpen, Ini(OutFileName));
-    return kCannotCreateOutput;
+  if (OutNameCut) return RefuseOutput();
+  switch (CheckOutput()) {
+    case OutputCheck::kIniChanged:
+      return kImageIncomplete;
+    case OutputCheck::kNamesAnInput:
+      return RefuseOutput();
+    case OutputCheck::kClear:
+      break;
   }
-  if (!OpenIniOrReport()) {
-    Close(BinOut);  // stays empty
-    return kCannotReopenIni;
+  BinOut = CreateOutput(SysName(Ini(OutFileName)));
+  if (BinOut == nullptr) return RefuseOutput();
+  switch (OpenIniAgain()) {
+    case IniOpen::kCannotOpen:
+      console::Print(messages::kCannotOpen, Ini(IniFileName));
+      return Abandon(kCannotReopenIni);
+    case IniOpen::kChanged:
+      return Abandon(kImageIncomplete);
+    case IniOpen::kOpened:
+      break;
   }
 
-  RunBlockPass();
+  const bool wholeFile = RunBlockPass();
   if (Adr < kImageSize) {
     Size = kImageSize - Adr;
     Fill();
   }
-
+  if (wholeFile && !IniReadAsBefore()) ImageIncomplete = true;
   CloseText(IniFile);
+  if (ImageIncomplete) return Abandon(kImageIncomplete);
+
+  // Once more, right before the image takes the output's name: a path
+  // swapped for a link to romweld.ini or a block meanwhile is refused.
+  switch (CheckOutput()) {
+    case OutputCheck::kIniChanged:
+      return Abandon(kImageIncomplete);
+    case OutputCheck::kNamesAnInput:
+      Abandon(kCannotCreateOutput);
+      return RefuseOutput();
+    case OutputCheck::kClear:
+      break;
+  }
   // The last buffered bytes reach the file only here.
-  if (!Close(BinOut)) ReportWriteFailure();
-  return ImageIncomplete ? kImageIncomplete : kImageWritten;
+  const bool committed = CommitOutput(BinOut);
+  BinOut = nullptr;
+  if (!committed) {
+    ReportWriteFailure();
+    return kImageIncomplete;
+  }
+  return kImageWritten;
 }

@@ -117,7 +117,22 @@ struct Case {
   std::vector<File> files = {{"boot.bin", kBoot}, {"main.bin", kMain}};
   Names names = Names::kAny;
   std::string image_name = "out.bin";
+  // A failed run is tried once more over an earlier image, which it must
+  // leave byte for byte; false where an earlier image would change the run
+  // (a block that is the image itself).
+  bool over_earlier_image = true;
 };
+
+// An earlier image that a failed run must keep, longer than any image.
+const std::string kEarlierImage = Pattern(kImageSize + 1000, 0x5A);
+
+// The names in `dir`, sorted.
+std::vector<std::string> Listing(const ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // `prefix` goes before the command line, e.g. limits on time and memory;
 // `env` changes the tool's environment (RunOptions::env).
@@ -127,19 +142,36 @@ void RunCase(const Case& c, const std::vector<std::string>& prefix = {}, const s
   for (const File& file : c.files) names.push_back(file.name);
   if (c.image) names.push_back(c.image_name);
   if (const auto why = CannotRun(c.names, names)) GTEST_SKIP() << *why;
-  ScratchDir dir;
-  dir.Write("romweld.ini", c.ini);
-  for (const File& file : c.files) dir.Write(file.name, file.bytes);
-  const RunResult run = RunRomweld({.cwd = dir.path(), .prefix = prefix, .env = env});
-  EXPECT_EQ(run.out, ConsoleText(c.out));
-  EXPECT_EQ(run.status, c.status);
-  if (c.image) {
-    ASSERT_TRUE(dir.Exists(c.image_name));
-    const std::string image = dir.Read(c.image_name);
-    EXPECT_EQ(image.size(), c.image->size());
-    EXPECT_TRUE(image == *c.image) << "image bytes differ";
-  } else {
-    EXPECT_FALSE(dir.Exists(c.image_name));
+  bool image_is_a_file = false;
+  for (const File& file : c.files) image_is_a_file = image_is_a_file || file.name == c.image_name;
+  const auto run = [&](bool earlier) {
+    ScratchDir dir;
+    dir.Write("romweld.ini", c.ini);
+    for (const File& file : c.files) dir.Write(file.name, file.bytes);
+    if (earlier) dir.Write(c.image_name, kEarlierImage);
+    std::vector<std::string> before = Listing(dir);
+    const RunResult run = RunRomweld({.cwd = dir.path(), .prefix = prefix, .env = env});
+    EXPECT_EQ(run.out, ConsoleText(c.out));
+    EXPECT_EQ(run.status, c.status);
+    const std::optional<std::string> expected = earlier ? kEarlierImage : c.image;
+    if (expected) {
+      ASSERT_TRUE(dir.Exists(c.image_name));
+      const std::string image = dir.Read(c.image_name);
+      EXPECT_EQ(image.size(), expected->size());
+      EXPECT_TRUE(image == *expected) << "image bytes differ";
+      before.push_back(c.image_name);
+      std::sort(before.begin(), before.end());
+      before.erase(std::unique(before.begin(), before.end()), before.end());
+    } else {
+      EXPECT_FALSE(dir.Exists(c.image_name));
+    }
+    // No new file left beside it, under the image's name or any other.
+    EXPECT_EQ(Listing(dir), before);
+  };
+  run(false);
+  if (c.status != 0 && c.over_earlier_image && !image_is_a_file && !::testing::Test::HasFatalFailure()) {
+    SCOPED_TRACE("over an earlier image");
+    run(true);
   }
 }
 
@@ -166,9 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LastBlockEndsAtFfff", kHeader + "AT FFE0h\nmain.bin\n", "", 0, Image({{0xFFE0, kMain}})},
         Case{"BlockRunningPastFfffIsKept", kHeader + "AT FFF0h\nmain.bin\n", "", 0, Image({{0xFFF0, kMain}})},
         Case{"BlockAfterOverlongImageIsAddressError", kHeader + "AT FFF0h\nmain.bin\nAT FFFFh\nboot.bin\n",
-             AddressError(), 4, Image({{0xFFF0, kMain}})},
+             AddressError(), 4, std::nullopt},
         Case{"AddressInsidePreviousBlock", kHeader + "AT 0000h\nmain.bin\nAT 0010h\nboot.bin\nAT 0100h\nboot.bin\n",
-             AddressError(), 4, Image({{0, kMain}})},
+             AddressError(), 4, std::nullopt},
         Case{"EmptyBlockFile", kHeader + "AT 0010h\nempty.bin\nAT 0010h\nboot.bin\n", "", 0,
              Image({{0x10, kBoot}}), {{"boot.bin", kBoot}, {"empty.bin", ""}}}),
     CaseName);
@@ -179,14 +211,14 @@ INSTANTIATE_TEST_SUITE_P(
     BlockNames, RomweldCase,
     testing::Values(
         // Whatever line follows a valid "AT " line is the file name.
-        Case{"CommentTakenAsName", kHeader + "AT 0000h\n; boot\n", CannotOpen("; boot"), 4, Image()},
-        Case{"EmptyLineTakenAsName", kHeader + "AT 0100h\n\nAT 0200h\nboot.bin\n", CannotOpen(""), 4, Image()},
-        Case{"AtLineTakenAsName", kHeader + "AT 1000h\nAT 2000h\nboot.bin\n", CannotOpen("AT 2000h"), 4, Image()},
+        Case{"CommentTakenAsName", kHeader + "AT 0000h\n; boot\n", CannotOpen("; boot"), 4, std::nullopt},
+        Case{"EmptyLineTakenAsName", kHeader + "AT 0100h\n\nAT 0200h\nboot.bin\n", CannotOpen(""), 4, std::nullopt},
+        Case{"AtLineTakenAsName", kHeader + "AT 1000h\nAT 2000h\nboot.bin\n", CannotOpen("AT 2000h"), 4, std::nullopt},
         Case{"LastAtLineReadsAsEmptyName", kHeader + "AT 0000h\nboot.bin\nAT 1000h\n", CannotOpen(""), 4,
-             Image({{0, kBoot}})},
-        Case{"LastAtLineWithoutNewline", kHeader + "AT 1000h", CannotOpen(""), 4, Image()},
+             std::nullopt},
+        Case{"LastAtLineWithoutNewline", kHeader + "AT 1000h", CannotOpen(""), 4, std::nullopt},
         Case{"MissingBlockStopsThePass", kHeader + "AT 0000h\nboot.bin\nAT 0100h\nnone.bin\nAT 0200h\nmain.bin\n",
-             CannotOpen("none.bin"), 4, Image({{0, kBoot}})},
+             CannotOpen("none.bin"), 4, std::nullopt},
         // The rest of a line longer than 127 characters is the next line.
         Case{"RemarkMakesAtLineTooLong", kHeader + "AT 0100h" + std::string(119, ' ') + "boot.bin\n", "", 0,
              Image({{0x100, kBoot}})},
@@ -196,11 +228,11 @@ INSTANTIATE_TEST_SUITE_P(
              {{"my boot.bin", kBoot}}, Names::kWindows},
         // Reading the image while writing it would never end.
         Case{"BlockIsTheImageItself", kHeader + "AT 0000h\nboot.bin\nAT 2000h\n./out.bin\n", CannotOpen("./out.bin"),
-             4, Image({{0, kBoot}})},
+             4, std::nullopt, {{"boot.bin", kBoot}}, Names::kAny, "out.bin", false},
         Case{"ImageItselfInOtherCase", kHeader + "AT 0000h\nboot.bin\nAT 2000h\n.\\OUT.BIN\n", CannotOpen(".\\OUT.BIN"),
-             4, Image({{0, kBoot}}), {{"boot.bin", kBoot}}, Names::kDosOrWindows},
+             4, std::nullopt, {{"boot.bin", kBoot}}, Names::kDosOrWindows, "out.bin", false},
         Case{"NameInSubdirectory", kHeader + "AT 0000h\nsub/../boot.bin\n", CannotOpen("sub/../boot.bin"), 4,
-             Image(), {{"boot.bin", kBoot}}, Names::kPosix},
+             std::nullopt, {{"boot.bin", kBoot}}, Names::kPosix},
         Case{"DotDotResolvedInTheName", kHeader + "AT 0000h\nsub\\..\\boot.bin\n", "", 0, Image({{0, kBoot}}),
              {{"boot.bin", kBoot}}, Names::kDosOrWindows}),
     CaseName);
@@ -242,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CyrillicOutputAndBlock", "OUTNAME:\n" + kImageName + "\nAT 0000h\n" + kBlockName + "\n", "", 0,
              Image({{0, kBoot}}), {{HostName(kBlockName), kBoot}}, Names::kAny, HostName(kImageName)},
         Case{"MissingCyrillicBlock", kHeader + "AT 0000h\n" + kBlockName + "\nAT 0100h\n" + Cp866("нет.bin") + "\n",
-             CannotOpen(Cp866("нет.bin")), 4, Image({{0, kBoot}}), {{HostName(kBlockName), kBoot}}},
+             CannotOpen(Cp866("нет.bin")), 4, std::nullopt, {{HostName(kBlockName), kBoot}}},
         // Every byte from 80h to FFh in the two names: letters, box drawing,
         // signs and the no-break space.
         Case{"EveryByteAbove7F",
@@ -263,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Utf8OutputAndBlock", "OUTNAME:\nобраз.bin\nAT 0000h\nблок.bin\n", "", 0, Image({{0, kBoot}}),
              {{"блок.bin", kBoot}}, Names::kAny, "образ.bin"},
         Case{"MissingUtf8Block", kHeader + "AT 0000h\nблок.bin\nAT 0100h\nнет.bin\n", CannotOpen("нет.bin"), 4,
-             Image({{0, kBoot}}), {{"блок.bin", kBoot}}},
+             std::nullopt, {{"блок.bin", kBoot}}},
         Case{"Utf8WithMark", kBom + "OUTNAME:\nобраз.bin\n", "", 0, Image(), {}, Names::kAny, "образ.bin"},
         // Code page 866 names that happen to be valid UTF-8 are read as UTF-8
         // when nothing else in the file says otherwise...
@@ -303,14 +335,14 @@ INSTANTIATE_TEST_SUITE_P(
              IniLineError("A000h\n") + IniLineError("A0FFh\n"), 0, Image()},
         Case{"AtWithoutTab", kHeader + "AT\t1000h\n", IniLineError("AT\t1000h\n"), 0, Image()},
         // A failed conversion shows the line as it left it, twice.
-        Case{"AddressWithoutH", kHeader + "AT 1000\nboot.bin\n", AtLineError("AT 1000\n"), 4, Image()},
-        Case{"AddressOfThreeDigits", kHeader + "AT 7F0h\n", AtLineError("AT 7F0h\n"), 4, Image()},
-        Case{"AddressAfterBlankIsCut", kHeader + "AT  7F00h\n", AtLineError("AT  7F00"), 4, Image()},
-        Case{"BadDigitKeepsLowerCase", kHeader + "AT 1g00h\n", AtLineError("AT 1g00h"), 4, Image()},
-        Case{"LettersBeforeBadDigitUpCased", kHeader + "AT abcgh tail\n", AtLineError("AT ABCgh"), 4, Image()},
-        Case{"HighBytesAreNotDigits", kHeader + "AT 1\xe0" "00h\n", AtLineError("AT 1\xe0" "00h"), 4, Image()},
+        Case{"AddressWithoutH", kHeader + "AT 1000\nboot.bin\n", AtLineError("AT 1000\n"), 4, std::nullopt},
+        Case{"AddressOfThreeDigits", kHeader + "AT 7F0h\n", AtLineError("AT 7F0h\n"), 4, std::nullopt},
+        Case{"AddressAfterBlankIsCut", kHeader + "AT  7F00h\n", AtLineError("AT  7F00"), 4, std::nullopt},
+        Case{"BadDigitKeepsLowerCase", kHeader + "AT 1g00h\n", AtLineError("AT 1g00h"), 4, std::nullopt},
+        Case{"LettersBeforeBadDigitUpCased", kHeader + "AT abcgh tail\n", AtLineError("AT ABCgh"), 4, std::nullopt},
+        Case{"HighBytesAreNotDigits", kHeader + "AT 1\xe0" "00h\n", AtLineError("AT 1\xe0" "00h"), 4, std::nullopt},
         Case{"BadAddressDoesNotStopThePass", kHeader + "AT 00x0h\nAT 0000h\nboot.bin\n",
-             AtLineError("AT 00x0h"), 4, Image({{0, kBoot}})},
+             AtLineError("AT 00x0h"), 4, std::nullopt},
         Case{"LowerCaseDigitsAndRemark", kHeader + "AT 00a0H ; remark\nboot.bin\n", "", 0, Image({{0xA0, kBoot}})},
         // 200 characters arrive as a piece of 127 and a piece of 73 plus newline.
         Case{"LongLineInPieces", kHeader + std::string(200, 'A') + "\n",
@@ -408,17 +440,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A 0x1A character ends the file; names and messages are UTF-8.
         Case{"Utf16CtrlZEndsTheFile", Utf16(kHeader + "ADDR 1000h\nAT 0000h\nboot.bin\n\x1a" "ADDR 2000h\n", true),
              IniLineError("ADDR 1000h\n"), 0, Image({{0, kBoot}})},
-        Case{"Utf16NamesAreUtf8", Utf16(kHeader + "AT 0000h\nнет.bin\n", true), CannotOpen("нет.bin"), 4, Image()},
+        Case{"Utf16NamesAreUtf8", Utf16(kHeader + "AT 0000h\nнет.bin\n", true), CannotOpen("нет.bin"), 4, std::nullopt},
         // Pieces of 127 bytes count the UTF-8 bytes: this one ends inside a letter.
         Case{"Utf16PiecesCountUtf8Bytes", Utf16(kHeader + "AB" + Repeat("Ж", 100) + "\n", true),
              IniLineError(("AB" + Repeat("Ж", 100)).substr(0, 127)), 0, Image()},
         // An unpaired surrogate is U+FFFD; FF FE later in the file is text.
         Case{"Utf16UnpairedSurrogate", Utf16(kHeader + "AT 0000h\n", true) + "\x00\xd8" "a\x00\n\x00"s, 
-             CannotOpen("\xef\xbf\xbd" "a"), 4, Image()},
+             CannotOpen("\xef\xbf\xbd" "a"), 4, std::nullopt},
         // U+FFFF and U+FFFE are characters like any other, and a last odd
         // byte is U+FFFD.
         Case{"Utf16Noncharacters", Utf16(kHeader + "AT 0000h\n", true) + "\xff\xff\xfe\xff" "a"s,
-             CannotOpen("\xef\xbf\xbf\xef\xbf\xbe\xef\xbf\xbd"), 4, Image()},
+             CannotOpen("\xef\xbf\xbf\xef\xbf\xbe\xef\xbf\xbd"), 4, std::nullopt},
         Case{"Utf16MarkLaterIsText", kHeader + "\xff\xfe" "AT 0000h\nboot.bin\n", "", 0, Image()}),
     CaseName);
 
@@ -436,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(
              2, std::nullopt, {}, Names::kAny, std::string(127, 'o')},
         Case{"OutputNameOf127IsWhole", "OUTNAME:\n" + std::string(127, 'o') + "\n", "", 0, Image(), {}, Names::kAny,
              std::string(127, 'o')},
-        Case{"BlockNameOf128IsRefused", kHeader + "AT 0000h\n" + kName127 + "n\n", CannotOpen(kName127), 4, Image(),
+        Case{"BlockNameOf128IsRefused", kHeader + "AT 0000h\n" + kName127 + "n\n", CannotOpen(kName127), 4, std::nullopt,
              {{kName127, kBoot}}},
         Case{"BlockNameOf127IsWhole", kHeader + "AT 0000h\n" + kName127 + "\nAT 0100h\nmain.bin\n", "", 0,
              Image({{0, kBoot}, {0x100, kMain}}), {{kName127, kBoot}, {"main.bin", kMain}}},
@@ -444,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(
              {{kName127, kBoot}}},
         // The rest of a cut name is no entry of its own.
         Case{"RestOfACutNameIsNoEntry", "OUTNAME:\nmain.bin\nAT 0000h\n" + kName127 + "AT 1000h\nmain.bin\n",
-             CannotOpen(kName127), 4, Image(), {{"main.bin", kMain}}, Names::kAny, "main.bin"},
+             CannotOpen(kName127), 4, kMain, {{"main.bin", kMain}}, Names::kAny, "main.bin"},
         // Other long lines still come in pieces.
         Case{"LongCommentInPieces", kHeader + ";" + std::string(126, 'c') + "AT 0000h\nboot.bin\n", "", 0,
              Image({{0, kBoot}})}),
@@ -496,7 +528,7 @@ TEST(Romweld, DirectoriesCannotBeOpened) {
   const RunResult block_dir = RunRomweld({.cwd = blocks.path()});
   EXPECT_EQ(block_dir.out, CannotOpen("sub"));
   EXPECT_EQ(block_dir.status, 4);
-  EXPECT_EQ(blocks.Read("out.bin"), Image());
+  EXPECT_FALSE(blocks.Exists("out.bin"));
 }
 
 // The same, for a case that names a file through a link, which DOS has
@@ -602,7 +634,7 @@ INSTANTIATE_TEST_SUITE_P(
              Image({{0, kBoot}}), {{"boot.bin", kBoot}, {"main.bin", kMain}}, Names::kAny, "main.bin"},
         // A block named like an output that does not exist yet is the image itself.
         Case{"OutputNotThereYet", "OUTNAME:\nnew.bin\nAT 0000h\nboot.bin\nAT 0100h\nnew.bin\n", CannotOpen("new.bin"), 4,
-             Image({{0, kBoot}}), {{"boot.bin", kBoot}}, Names::kAny, "new.bin"},
+             std::nullopt, {{"boot.bin", kBoot}}, Names::kAny, "new.bin", false},
         Case{"OtherCaseOnPosix", "OUTNAME:\nMAIN.BIN\n" + kTwoBlocks, "", 0, Image({{0, kBoot}, {0x4000, kMain}}),
              {{"boot.bin", kBoot}, {"main.bin", kMain}}, Names::kPosix, "MAIN.BIN"}),
     CaseName);
@@ -632,7 +664,7 @@ TEST(Romweld, ReadErrorsAreReported) {
   const RunResult block = RunRomweld({.cwd = dir.path()});
   EXPECT_EQ(block.out, ConsoleText(CannotRead("/proc/self/mem")));
   EXPECT_EQ(block.status, 4);
-  EXPECT_EQ(dir.Read("out.bin"), Image({{0, kBoot}}));
+  EXPECT_FALSE(dir.Exists("out.bin"));
 
   ScratchDir link;
   std::filesystem::create_symlink("/proc/self/mem", link / "romweld.ini");
@@ -700,7 +732,7 @@ TEST(Romweld, ReadOnlyInputsAreRead) {
   const RunResult run = RunRomweld({.cwd = dir.path(), .prefix = *prefix});
   EXPECT_EQ(run.out, CannotOpen("secret.bin"));
   EXPECT_EQ(run.status, 4);
-  EXPECT_EQ(dir.Read("out.bin"), Image({{0, kBoot}}));
+  EXPECT_FALSE(dir.Exists("out.bin"));
 
   fs::permissions(dir / "romweld.ini", fs::perms::none);
   const RunResult unreadable_ini = RunRomweld({.cwd = dir.path(), .prefix = *prefix});
@@ -836,26 +868,26 @@ INSTANTIATE_TEST_SUITE_P(
         // A name or keyword ends at a NUL byte; a line that starts with one is passed over.
         Case{"NulBytes", "OUTNAME:\0\nx.bin\nOUTNAME:\nout.bin\0junk\nAT 0000h\nboot.bin\0junk\n\0AT 0100h\nmain.bin\n"s,
              "", 0, Image({{0, kBoot}})},
-        Case{"NulInAddress", kHeader + "AT 00\0" "00h\nboot.bin\n"s, AtLineError("AT 00"), 4, Image()},
+        Case{"NulInAddress", kHeader + "AT 00\0" "00h\nboot.bin\n"s, AtLineError("AT 00"), 4, std::nullopt},
         Case{"TenMegabyteLine", kHeader + std::string(10'000'000, 'x') + "\nAT 0000h\nboot.bin\n", "", 0,
              Image({{0, kBoot}})},
         // Only the first 127 characters are the name; the pass stops there.
         Case{"TenMegabyteName", kHeader + "AT 0000h\n" + std::string(10'000'000, 'n') + "\n",
-             CannotOpen(std::string(127, 'n')), 4, Image()},
-        Case{"CtrlZInsideAnAddress", kHeader + "AT 00\x1a" "00h\nboot.bin\n", AtLineError("AT 00"), 4, Image()},
+             CannotOpen(std::string(127, 'n')), 4, std::nullopt},
+        Case{"CtrlZInsideAnAddress", kHeader + "AT 00\x1a" "00h\nboot.bin\n", AtLineError("AT 00"), 4, std::nullopt},
         Case{"CtrlZInsideTheOutputName", "OUTNAME:\nou\x1at.bin\nAT 0000h\nboot.bin\n", "", 0, Image(), {},
              Names::kAny, "ou"},
         Case{"ThousandsOfEntries", ManyEntries(), "", 0, Repeat(kBoot, 4096)},
         Case{"ThousandsOfBadAtLines", kHeader + Repeat("AT zzzzh\n", 5000), Repeat(AtLineError("AT zzzzh"), 5000), 4,
-             Image()},
+             std::nullopt},
         Case{"HighBytesInAddresses", kHeader + "AT \x80" "000h\nAT 000\xffh\nAT 0000\xe0\nAT 0000h\nboot.bin\n",
              AtLineError("AT \x80" "000h") + AtLineError("AT 000\xffh") + AtLineError("AT 0000\xe0"), 4,
-             Image({{0, kBoot}})},
+             std::nullopt},
         Case{"HighByteInHiddenArea", kHeader + "HideAreaBegin:\n\xc0" "000h\nHideAreaEnd:\n0010h\n",
              IniLineError("\xc0" "000h"), 4, std::nullopt},
         // A name of 300 characters is refused whole, as the first piece shows it.
         Case{"BlockNameOf300", kHeader + "AT 0000h\n" + kName127 + std::string(173, 'A') + "\n", CannotOpen(kName127), 4,
-             Image(), {{kName127, kBoot}}},
+             std::nullopt, {{kName127, kBoot}}},
         Case{"OutputNameOf300", "OUTNAME:\n" + std::string(300, 'o') + "\n", CannotOpen(std::string(127, 'o')), 2,
              std::nullopt, {}, Names::kAny, std::string(127, 'o')}),
     CaseName);
@@ -878,7 +910,7 @@ TEST(RomweldHostilePaths, OpenedAsWritten) {
   const RunResult absolute = RunRomweld({.cwd = dir / "work", .prefix = Bounded()});
   EXPECT_EQ(absolute.out, CannotOpen("../../" + top + "/none.bin"));
   EXPECT_EQ(absolute.status, 4);
-  EXPECT_EQ(dir.Read("abs.bin"), Image());
+  EXPECT_FALSE(dir.Exists("abs.bin"));
 }
 
 // A block file that is a FIFO is read to its end like any file: romweld
@@ -1037,16 +1069,16 @@ TEST(RomweldHostilePaths, FifoOutputIsWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Devices, RomweldHostile,
     testing::Values(
-        Case{"AuxAsBlock", kHeader + "AT 0000h\nboot.bin\nAT 0100h\nAUX\n", CannotOpen("AUX"), 4, Image({{0, kBoot}}),
+        Case{"AuxAsBlock", kHeader + "AT 0000h\nboot.bin\nAT 0100h\nAUX\n", CannotOpen("AUX"), 4, std::nullopt,
              {{"boot.bin", kBoot}}, Names::kDosOrWindows},
-        Case{"Com1AsBlock", kHeader + "AT 0100h\nCOM1\n", CannotOpen("COM1"), 4, Image(), {}, Names::kDosOrWindows},
-        Case{"AuxWithExtensionAsBlock", kHeader + "AT 0000h\naux.bin\n", CannotOpen("aux.bin"), 4, Image(), {},
+        Case{"Com1AsBlock", kHeader + "AT 0100h\nCOM1\n", CannotOpen("COM1"), 4, std::nullopt, {}, Names::kDosOrWindows},
+        Case{"AuxWithExtensionAsBlock", kHeader + "AT 0000h\naux.bin\n", CannotOpen("aux.bin"), 4, std::nullopt, {},
              Names::kDosOrWindows},
-        Case{"Com1WithExtensionAsBlock", kHeader + "AT 0000h\ncom1.bin\n", CannotOpen("com1.bin"), 4, Image(), {},
+        Case{"Com1WithExtensionAsBlock", kHeader + "AT 0000h\ncom1.bin\n", CannotOpen("com1.bin"), 4, std::nullopt, {},
              Names::kDosOrWindows},
-        Case{"ConAsBlock", kHeader + "AT 0000h\nCON\n", CannotOpen("CON"), 4, Image(), {}, Names::kDosOrWindows},
-        Case{"NulAsBlock", kHeader + "AT 0000h\nnul.bin\n", CannotOpen("nul.bin"), 4, Image(), {}, Names::kDosOrWindows},
-        Case{"PrnAsBlock", kHeader + "AT 0000h\nPrn\n", CannotOpen("Prn"), 4, Image(), {}, Names::kDosOrWindows},
+        Case{"ConAsBlock", kHeader + "AT 0000h\nCON\n", CannotOpen("CON"), 4, std::nullopt, {}, Names::kDosOrWindows},
+        Case{"NulAsBlock", kHeader + "AT 0000h\nnul.bin\n", CannotOpen("nul.bin"), 4, std::nullopt, {}, Names::kDosOrWindows},
+        Case{"PrnAsBlock", kHeader + "AT 0000h\nPrn\n", CannotOpen("Prn"), 4, std::nullopt, {}, Names::kDosOrWindows},
         Case{"AuxAsOutput", "OUTNAME:\naux.bin\nAT 0000h\nboot.bin\n", CannotOpen("aux.bin"), 2, std::nullopt, {},
              Names::kDosOrWindows, "aux.bin"},
         Case{"NulAsOutput", "OUTNAME:\nNUL\n", CannotOpen("NUL"), 2, std::nullopt, {}, Names::kDosOrWindows, "NUL"},

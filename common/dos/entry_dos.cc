@@ -4,6 +4,7 @@
 #include "common/entry.h"
 
 int main(int argc, char* argv[]) {
+  SysStart();
   const int status = ToolMain(argc, argv);
   console::Finish();
   return status;

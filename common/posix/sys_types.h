@@ -3,11 +3,21 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "common/byte_name.h"
 
 using SysChar = char;
 using SysHandle = int;
+
+// A regular file as stat(2) tells it from every other: its device and
+// inode, and its size.
+struct SysFileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  bool operator==(const SysFileId&) const = default;
+};
 
 inline constexpr char kSysNewline[] = "\n";
 // A Unix shell starts its prompt right after the last character a program

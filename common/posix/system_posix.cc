@@ -1,5 +1,6 @@
 // The POSIX back end: files are descriptors, told apart by stat(2), large
-// inputs are mapped with mmap(2), and standard output is descriptor 1.
+// inputs are mapped with mmap(2), the image is renamed into place with
+// rename(2), and standard output is descriptor 1.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <initializer_list>
 
 #include "common/system.h"
@@ -20,6 +22,37 @@
 // Block files and sumscan's input may be larger than 2 GiB: with a 32-bit
 // off_t, open and fstat would refuse them (EOVERFLOW).
 static_assert(sizeof(off_t) >= 8, "build with _FILE_OFFSET_BITS=64, as CMakeLists.txt does");
+
+// --- Start ---------------------------------------------------------------------
+
+namespace {
+
+// Standard output was closed when the process started. Its number now holds
+// the null device, so that no file the tools open can take it and receive
+// their messages, and writes to it fail as they would have.
+bool StdoutWasClosed = false;
+
+}  // namespace
+
+void SysStart() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free number, which is this one: those below it are open by
+    // now. Without a /dev (a bare chroot) a folder holds the place: every
+    // read and write of it fails.
+    int placeholder = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (placeholder < 0) placeholder = open("/", O_RDONLY | O_DIRECTORY);
+    if (placeholder >= 0 && placeholder != fd) {
+      dup2(placeholder, fd);
+      close(placeholder);
+    }
+    if (fd == STDOUT_FILENO) StdoutWasClosed = true;
+  }
+  // A reader that went away and a file grown past its size limit are failed
+  // writes, reported as every other one, rather than the end of the process.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
 
 // --- Files -------------------------------------------------------------------
 
@@ -38,6 +71,18 @@ bool WriteAll(int fd, const void* bytes, std::size_t size) {
   return true;
 }
 
+// open(2), again after a signal (opening a FIFO may wait for its writer).
+int OpenRetrying(const char* name, int flags, mode_t mode = 0) {
+  for (;;) {
+    const int fd = open(name, flags, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+// Linux closes the descriptor even when close(2) reports a signal, so that
+// is no failure, and the call is not made again.
+bool CloseOnce(int fd) { return close(fd) == 0 || errno == EINTR; }
+
 bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
@@ -46,7 +91,7 @@ bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == 
 // fails; it is refused here like a missing file. FIFOs and devices are
 // read like files.
 bool SysOpenInput(const SysName& name, SysHandle& handle) {
-  const int fd = open(name.c_str(), O_RDONLY);
+  const int fd = OpenRetrying(name.c_str(), O_RDONLY);
   if (fd < 0) return false;
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -57,10 +102,11 @@ bool SysOpenInput(const SysName& name, SysHandle& handle) {
   return true;
 }
 
-bool SysCreateOutput(const SysName& name, SysHandle& handle) {
-  const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) return false;
-  handle = fd;
+bool SysIdentify(SysHandle handle, SysFileId& id) {
+  struct stat info {};
+  if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+        static_cast<std::uint64_t>(info.st_size)};
   return true;
 }
 
@@ -73,7 +119,7 @@ std::ptrdiff_t SysRead(SysHandle handle, std::uint8_t* buffer, std::size_t size)
 
 bool SysWrite(SysHandle handle, const std::uint8_t* bytes, std::size_t size) { return WriteAll(handle, bytes, size); }
 
-bool SysClose(SysHandle handle) { return close(handle) == 0; }
+bool SysClose(SysHandle handle) { return CloseOnce(handle); }
 
 bool SysSameFile(SysHandle a, SysHandle b) {
   struct stat ia {}, ib {};
@@ -92,6 +138,209 @@ bool SysMayNameFile(const SysName& name, SysHandle handle) {
 bool SysNamesSameFile(const SysName& a, const SysName& b) {
   struct stat ia {}, ib {};
   return stat(a.c_str(), &ia) == 0 && stat(b.c_str(), &ib) == 0 && SameInode(ia, ib);
+}
+
+// --- The image -------------------------------------------------------------------
+
+namespace {
+
+// Room for any path the system takes (PATH_MAX on Linux).
+constexpr std::size_t kPathSize = 4096;
+// Links followed from the output's name to its target, as the kernel does.
+constexpr int kMostLinks = 40;
+
+// The image being written. The new file is `temp`, which rename(2) makes
+// `target`: the output's name with its symbolic links followed. `replacing`
+// is false when the output itself is written. The handler of the ending
+// signals reads these, so they change only while those signals are blocked.
+struct Image {
+  char target[kPathSize];
+  char temp[kPathSize];
+  volatile sig_atomic_t replacing;
+} Output;
+
+// The signals that end a process and that can be caught: each removes the
+// new file first, then ends the process as it would have.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void OnEndingSignal(int signal_number) {
+  if (Output.replacing) unlink(Output.temp);
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);  // delivered as the handler returns
+}
+
+// Installed once, for a signal that the process does not ignore (nohup, a
+// background job) and that nothing else in it handles.
+void CatchEndingSignals() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int each : kEndingSignals) sigaddset(&action.sa_mask, each);
+  for (const int each : kEndingSignals) {
+    struct sigaction before {};
+    if (sigaction(each, nullptr, &before) == 0 && before.sa_handler == SIG_DFL) sigaction(each, &action, nullptr);
+  }
+}
+
+// Blocks the ending signals for its lifetime: the new file and the record
+// of it come and go together.
+class EndingSignalsBlocked {
+ public:
+  EndingSignalsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int each : kEndingSignals) sigaddset(&set, each);
+    sigprocmask(SIG_BLOCK, &set, &before_);
+  }
+  ~EndingSignalsBlocked() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  EndingSignalsBlocked(const EndingSignalsBlocked&) = delete;
+  EndingSignalsBlocked& operator=(const EndingSignalsBlocked&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// Copies `text` into `to`; false when it does not fit.
+bool CopyPath(char (&to)[kPathSize], const char* text) {
+  const std::size_t length = std::strlen(text);
+  if (length >= kPathSize) return false;
+  std::memcpy(to, text, length + 1);
+  return true;
+}
+
+// Where the last part of `path` starts.
+const char* LastPart(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash == nullptr ? path : slash + 1;
+}
+
+// Follows the symbolic links of the name's last part, as opening it would,
+// into `path`: the file that will be replaced. False for a loop of links or
+// a path that does not fit. A link that cannot be read is left to the open.
+bool FollowLinks(const char* name, char (&path)[kPathSize]) {
+  if (!CopyPath(path, name)) return false;
+  for (int hops = 0; hops < kMostLinks; ++hops) {
+    struct stat info {};
+    if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    char link[kPathSize];
+    const ssize_t length = readlink(path, link, sizeof link - 1);
+    if (length < 0) return true;
+    link[length] = '\0';
+    if (link[0] == '/') {
+      if (!CopyPath(path, link)) return false;
+      continue;
+    }
+    // Relative to the link's own folder.
+    const auto folder = static_cast<std::size_t>(LastPart(path) - path);
+    if (folder + static_cast<std::size_t>(length) >= kPathSize) return false;
+    std::memcpy(path + folder, link, static_cast<std::size_t>(length) + 1);
+  }
+  return false;
+}
+
+// The new file's name beside `target`: ".NAME.romweld-XXXXXX", which says
+// what a file left by SIGKILL is. A long name is shortened to leave room.
+bool TempName(const char* target, char (&temp)[kPathSize]) {
+  constexpr std::size_t kLongestBase = 200;  // of the 255 bytes a name may have
+  const char* base = LastPart(target);
+  const auto folder = static_cast<std::size_t>(base - target);
+  std::size_t base_length = std::strlen(base);
+  if (base_length > kLongestBase) base_length = kLongestBase;
+  constexpr char kSuffix[] = ".romweld-XXXXXX";
+  if (folder + 1 + base_length + sizeof kSuffix > kPathSize) return false;
+  char* next = temp;
+  std::memcpy(next, target, folder);
+  next += folder;
+  *next++ = '.';
+  std::memcpy(next, base, base_length);
+  next += base_length;
+  std::memcpy(next, kSuffix, sizeof kSuffix);
+  return true;
+}
+
+// The permission bits a file created now gets: 0666 less the umask.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool SysCreateOutput(const SysName& name, SysHandle& handle) {
+  Output.replacing = 0;
+  // "", "dir/": no file can be made under such a name.
+  if (*LastPart(name.c_str()) == '\0') return false;
+  if (!FollowLinks(name.c_str(), Output.target)) return false;
+  // Looked at through a descriptor, never by name again: what it is, and
+  // that it may be written, as creating it would have required.
+  struct stat earlier {};
+  const int existing = OpenRetrying(Output.target, O_RDWR | O_NOCTTY);
+  if (existing < 0 && errno != ENOENT) return false;
+  const bool had_earlier = existing >= 0;
+  if (had_earlier) {
+    if (fstat(existing, &earlier) != 0) {
+      close(existing);
+      return false;
+    }
+    // A FIFO or a device is written as it is: it holds no earlier image.
+    if (!S_ISREG(earlier.st_mode)) {
+      handle = existing;
+      return true;
+    }
+    close(existing);
+  }
+  if (!TempName(Output.target, Output.temp)) return false;
+  CatchEndingSignals();
+  int fd;
+  int error;
+  {
+    const EndingSignalsBlocked blocked;
+    fd = mkstemp(Output.temp);  // O_EXCL: nothing planted there is written through
+    error = errno;
+    if (fd >= 0) Output.replacing = 1;
+  }
+  if (fd < 0) {
+    // A folder that takes no new file, beside an earlier image that may be
+    // written: that image is written in place.
+    if (!had_earlier || (error != EACCES && error != EPERM)) return false;
+    fd = OpenRetrying(Output.target, O_RDWR | O_NOCTTY | O_TRUNC);
+    if (fd < 0) return false;
+    handle = fd;
+    return true;
+  }
+  if (had_earlier) {
+    // Owner first: changing it may clear bits that the mode then sets.
+    if (earlier.st_uid != geteuid() || earlier.st_gid != getegid()) {
+      [[maybe_unused]] const int kept = fchown(fd, earlier.st_uid, earlier.st_gid);
+    }
+    fchmod(fd, earlier.st_mode & 07777);
+  } else {
+    fchmod(fd, NewFileMode());
+  }
+  handle = fd;
+  return true;
+}
+
+bool SysCommitOutput(SysHandle handle) {
+  bool done = CloseOnce(handle);
+  if (!Output.replacing) return done;
+  const EndingSignalsBlocked blocked;
+  done = done && rename(Output.temp, Output.target) == 0;
+  if (!done) unlink(Output.temp);
+  Output.replacing = 0;
+  return done;
+}
+
+void SysDiscardOutput(SysHandle handle) {
+  CloseOnce(handle);
+  if (!Output.replacing) return;
+  const EndingSignalsBlocked blocked;
+  unlink(Output.temp);
+  Output.replacing = 0;
 }
 
 // --- Mapped input ------------------------------------------------------------
@@ -223,7 +472,9 @@ std::ptrdiff_t SysReadAt(SysHandle handle, std::uint8_t* buffer, std::size_t siz
 
 // --- Console -----------------------------------------------------------------
 
-bool SysConsoleWrite(const char* bytes, std::size_t size) { return WriteAll(STDOUT_FILENO, bytes, size); }
+bool SysConsoleWrite(const char* bytes, std::size_t size) {
+  return !StdoutWasClosed && WriteAll(STDOUT_FILENO, bytes, size);
+}
 
 bool SysConsoleIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 

@@ -5,6 +5,7 @@
 #include "common/entry.h"
 
 int wmain(int argc, wchar_t* argv[]) {
+  SysStart();
   const int status = ToolMain(argc, argv);
   console::Finish();
   return status;
