@@ -32,9 +32,10 @@ bool OutNameCut;
 char IniStr[256];
 TextFile IniFile;
 // Every pass must read the file the first one read: the same regular file,
-// of the same size, checked as each pass opens it, and the same bytes,
-// checked as each pass that read it through ends (the others end the run
-// with no image). Edited, replaced or cut meanwhile, it could describe an
+// of the same size, checked as each pass opens it, and the same bytes: the
+// hidden-area pass holds what the first pass read to its own, and the
+// checks of the output before and after the block pass hold the whole file
+// to it. Edited, replaced or cut meanwhile, romweld.ini could describe an
 // image that neither version of it asks for.
 SysFileId IniId;
 ByteDigest FirstPassDigest;  // the bytes the output-name pass read
@@ -420,8 +421,7 @@ void HandleEntryLine() {
 }
 
 // Reads the configuration to its end, or until a fault stops the pass.
-// True when it read the whole file.
-bool RunBlockPass() {
+void RunBlockPass() {
   BlockNameExpected = 0;
   Adr = 0;
   for (;;) {
@@ -429,15 +429,15 @@ bool RunBlockPass() {
     if (read == LineRead::kReadError) {
       ReportIniReadError();
       ImageIncomplete = true;
-      return false;
+      return;
     }
     if (read == LineRead::kEnd) {
       // A last "AT " line reads as if an empty line followed it.
       if (BlockNameExpected == 1) PlaceBlock();
-      return true;
+      return;
     }
     if (BlockNameExpected == 1) {
-      if (!PlaceBlock()) return false;
+      if (!PlaceBlock()) return;
     } else {
       HandleEntryLine();
     }
@@ -540,17 +540,18 @@ ExitStatus RunRomweld() {
       break;
   }
 
-  const bool wholeFile = RunBlockPass();
+  RunBlockPass();
   if (Adr < kImageSize) {
     Size = kImageSize - Adr;
     Fill();
   }
-  if (wholeFile && !IniReadAsBefore()) ImageIncomplete = true;
   CloseText(IniFile);
   if (ImageIncomplete) return Abandon(kImageIncomplete);
 
   // Once more, right before the image takes the output's name: a path
-  // swapped for a link to romweld.ini or a block meanwhile is refused.
+  // swapped for a link to romweld.ini or a block meanwhile is refused, and
+  // a romweld.ini changed since the hidden-area pass (the block pass read
+  // it too) is found out.
   switch (CheckOutput()) {
     case OutputCheck::kIniChanged:
       return Abandon(kImageIncomplete);

@@ -144,7 +144,7 @@ void RunCase(const Case& c, const std::vector<std::string>& prefix = {}, const s
   if (const auto why = CannotRun(c.names, names)) GTEST_SKIP() << *why;
   bool image_is_a_file = false;
   for (const File& file : c.files) image_is_a_file = image_is_a_file || file.name == c.image_name;
-  const auto run = [&](bool earlier) {
+  const auto check = [&](bool earlier) {
     ScratchDir dir;
     dir.Write("romweld.ini", c.ini);
     for (const File& file : c.files) dir.Write(file.name, file.bytes);
@@ -168,10 +168,10 @@ void RunCase(const Case& c, const std::vector<std::string>& prefix = {}, const s
     // No new file left beside it, under the image's name or any other.
     EXPECT_EQ(Listing(dir), before);
   };
-  run(false);
+  check(false);
   if (c.status != 0 && c.over_earlier_image && !image_is_a_file && !::testing::Test::HasFatalFailure()) {
     SCOPED_TRACE("over an earlier image");
-    run(true);
+    check(true);
   }
 }
 
@@ -638,6 +638,142 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OtherCaseOnPosix", "OUTNAME:\nMAIN.BIN\n" + kTwoBlocks, "", 0, Image({{0, kBoot}, {0x4000, kMain}}),
              {{"boot.bin", kBoot}, {"main.bin", kMain}}, Names::kPosix, "MAIN.BIN"}),
     CaseName);
+
+// --- An earlier image ------------------------------------------------------------
+
+// The image is written beside the output and renamed in: what was there
+// before is replaced whole, or, after a failure, kept (RunCase tries every
+// failing row over an earlier image).
+const std::string kTypical = kHeader + "AT 0000h\nboot.bin\nAT 0100h\nmain.bin\n";
+const std::string kTypicalImage = Image({{0, kBoot}, {0x100, kMain}});
+
+void WriteTypicalJob(const ScratchDir& dir) {
+  dir.Write("romweld.ini", kTypical);
+  dir.Write("boot.bin", kBoot);
+  dir.Write("main.bin", kMain);
+}
+
+// No file but the image may be new in `dir`.
+void ExpectNoNewFile(const std::filesystem::path& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    EXPECT_EQ(entry.path().filename().string().find(".romweld-"), std::string::npos) << entry.path();
+  }
+}
+
+TEST(RomweldEarlierImage, RebuiltExactlyOverALongerOne) {
+  const ScratchDir dir;
+  WriteTypicalJob(dir);
+  dir.Write("out.bin", kEarlierImage);
+  const RunResult run = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(dir.Read("out.bin") == kTypicalImage) << "the image differs";
+  ExpectNoNewFile(dir.path());
+}
+
+// Its permission bits stay; a new image gets those of any new file.
+TEST(RomweldEarlierImage, KeepsItsPermissionBits) {
+  if (const auto why = CannotRun(Names::kPosix, {})) GTEST_SKIP() << *why;
+  namespace fs = std::filesystem;
+  const ScratchDir dir;
+  WriteTypicalJob(dir);
+  dir.Write("out.bin", kEarlierImage);
+  fs::permissions(dir / "out.bin", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(RunRomweld({.cwd = dir.path()}).status, 0);
+  EXPECT_EQ(fs::status(dir / "out.bin").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  const mode_t mask = umask(0);
+  umask(mask);
+  fs::remove(dir / "out.bin");
+  EXPECT_EQ(RunRomweld({.cwd = dir.path()}).status, 0);
+  EXPECT_EQ(static_cast<mode_t>(fs::status(dir / "out.bin").permissions()), 0666 & ~mask);
+}
+
+// A hard link is another name of the earlier file, which the new image
+// does not overwrite.
+TEST(RomweldEarlierImage, HardLinkKeepsTheEarlierImage) {
+  if (const auto why = CannotRunLinked(Names::kAny, true)) GTEST_SKIP() << *why;
+  const ScratchDir dir;
+  WriteTypicalJob(dir);
+  dir.Write("out.bin", kEarlierImage);
+  std::filesystem::create_hard_link(dir / "out.bin", dir / "copy.bin");
+  EXPECT_EQ(RunRomweld({.cwd = dir.path()}).status, 0);
+  EXPECT_TRUE(dir.Read("out.bin") == kTypicalImage) << "the image differs";
+  EXPECT_TRUE(dir.Read("copy.bin") == kEarlierImage) << "the link's file changed";
+}
+
+// The link stays, and its target is replaced by a new file made beside it.
+TEST(RomweldEarlierImage, SymbolicLinkReplacesItsTarget) {
+  if (const auto why = CannotRun(Names::kPosix, {})) GTEST_SKIP() << *why;
+  const ScratchDir dir;
+  WriteTypicalJob(dir);
+  std::filesystem::create_directory(dir / "images");
+  dir.Write("images/real.bin", kEarlierImage);
+  std::filesystem::create_symlink("images/real.bin", dir / "out.bin");
+  EXPECT_EQ(RunRomweld({.cwd = dir.path()}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "out.bin"));
+  EXPECT_TRUE(dir.Read("images/real.bin") == kTypicalImage) << "the image differs";
+  ExpectNoNewFile(dir.path());
+  ExpectNoNewFile(dir / "images");
+}
+
+// Not a regular file: written directly, as there is nothing to keep.
+TEST(RomweldEarlierImage, DevNullIsWrittenDirectly) {
+  if (const auto why = CannotRun(Names::kPosix, {})) GTEST_SKIP() << *why;
+  const ScratchDir dir;
+  WriteTypicalJob(dir);
+  dir.Write("romweld.ini", "OUTNAME:\n/dev/null\n" + kTypical.substr(kHeader.size()));
+  const RunResult run = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  ExpectNoNewFile(dir.path());
+}
+
+// As a user who may not write the output or its folder: the scratch files
+// belong to root.
+TEST(RomweldEarlierImage, UnwritableOutputOrFolder) {
+  const auto prefix = tooltest::UnprivilegedPrefix();
+  if (!prefix) GTEST_SKIP() << "cannot run as an unprivileged user here";
+  namespace fs = std::filesystem;
+  const auto readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec;
+  const auto everyone_writes = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+  {
+    SCOPED_TRACE("a read-only output is refused, untouched");
+    const ScratchDir dir;
+    WriteTypicalJob(dir);
+    fs::permissions(dir.path(), fs::perms::all);
+    dir.Write("out.bin", kEarlierImage);
+    const RunResult run = RunRomweld({.cwd = dir.path(), .prefix = *prefix});
+    EXPECT_EQ(run.out, CannotOpen("out.bin"));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(dir.Read("out.bin") == kEarlierImage) << "the earlier image changed";
+    ExpectNoNewFile(dir.path());
+  }
+  {
+    SCOPED_TRACE("a folder that takes no new file: the writable output is written in place");
+    const ScratchDir dir;
+    WriteTypicalJob(dir);
+    dir.Write("out.bin", kEarlierImage);
+    fs::permissions(dir / "out.bin", everyone_writes);
+    fs::permissions(dir.path(), readable);
+    const RunResult run = RunRomweld({.cwd = dir.path(), .prefix = *prefix});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(dir.Read("out.bin") == kTypicalImage) << "the image differs";
+  }
+  {
+    SCOPED_TRACE("a folder that takes no new file, and no output there: refused");
+    const ScratchDir dir;
+    WriteTypicalJob(dir);
+    fs::permissions(dir.path(), readable);
+    const RunResult run = RunRomweld({.cwd = dir.path(), .prefix = *prefix});
+    EXPECT_EQ(run.out, CannotOpen("out.bin"));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_FALSE(dir.Exists("out.bin"));
+  }
+}
 
 TEST(Romweld, ArgumentsAreIgnored) {
   ScratchDir dir;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "sumscan/crc16.h"
 #include "testsupport/fault_injection.h"
+#include "testsupport/held_call.h"
 #include "testsupport/large_file.h"
 #include "testsupport/terminal_text.h"
 #include "testsupport/tool_run.h"
@@ -317,13 +320,89 @@ TEST(Sumscan, ReadErrorGivesNoCheckWord) {
   EXPECT_EQ(run.status, 3);
 }
 
+// A full disk, a closed standard output, a reader that went away: the
+// check word did not get out, status 3, and no signal ends sumscan first.
 TEST(Sumscan, UnwritableStandardOutputFails) {
   if (tooltest::DosBuild()) GTEST_SKIP() << "DOS writes its standard output to a file that DOSBox's launcher hands on";
   ScratchDir dir;
   dir.Write("input.bin", "123456789");
-  const RunResult run = RunSumscan({"input.bin"}, {.cwd = dir.path(), .stdout_file = "/dev/full"});
-  EXPECT_EQ(run.status, 3);
+  const std::vector<std::pair<const char*, RunOptions>> outputs = {
+      {"full", {.cwd = dir.path(), .stdout_file = "/dev/full"}},
+      {"closed", {.cwd = dir.path(), .stdout_kind = tooltest::Stdout::kClosed}},
+      {"reader gone", {.cwd = dir.path(), .stdout_kind = tooltest::Stdout::kBrokenPipe}}};
+  for (const auto& [label, options] : outputs) {
+    SCOPED_TRACE(label);
+    const RunResult run = RunSumscan({"input.bin"}, options);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 3);
+  }
 }
+
+// A file is read exactly to the size it had when opened: one cut short
+// meanwhile, whether read or mapped, is a failed read, never the word of
+// what was left; bytes appended meanwhile are not read. The call that reads
+// the file is held while the test changes it.
+struct ChangedInputCase {
+  const char* name;
+  std::string syscall;  // the call held: the first of its kind on input.bin
+  std::size_t size;
+  bool in_pages;  // written 4 KiB at a time: mapped, then read (pread64)
+  std::function<void(const ScratchDir&)> change;
+  std::string out;  // expected output; empty: the word of the file as opened
+  int status;
+};
+
+void PrintTo(const ChangedInputCase& c, std::ostream* os) { *os << c.name; }
+
+class SumscanChangedInput : public testing::TestWithParam<ChangedInputCase> {};
+
+TEST_P(SumscanChangedInput, ReadToItsSizeWhenOpened) {
+  if (const auto why = tooltest::FaultInjectionUnavailable()) GTEST_SKIP() << "no strace here: " << *why;
+  const ChangedInputCase& c = GetParam();
+  const std::string content = tooltest::Pattern(c.size, 3);
+  tooltest::HeldCallJob job{
+      .exe_variable = "SUMSCAN_EXE",
+      .default_exe = SUMSCAN_EXE,
+      .args = {"input.bin"},
+      .setup =
+          [&](const ScratchDir& dir) {
+            if (c.in_pages) {
+              dir.WriteInPieces("input.bin", content, 4096);
+            } else {
+              dir.Write("input.bin", content);
+            }
+          },
+      .syscall = c.syscall,
+      .is_it = [](const std::string& line) { return line.find("/input.bin>") != std::string::npos; },
+      .during = [&](const ScratchDir& dir) { c.change(dir); }};
+  ScratchDir dir;
+  std::string why;
+  const auto result = tooltest::RunHolding(job, dir, why);
+  ASSERT_TRUE(result) << why;
+  ASSERT_TRUE(result->held) << "the call was never seen held";
+  EXPECT_EQ(result->run.out, c.out.empty() ? ReferenceWord(content) : c.out);
+  EXPECT_EQ(result->run.status, c.status);
+}
+
+const std::string kCannotReadInput = Cp866("не могу прочитать файл ") + "input.bin";
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SumscanChangedInput,
+    testing::Values(
+        // Below the size from which files are mapped: read.
+        ChangedInputCase{"ReadFileCut", "read", 100000, false,
+                         [](const ScratchDir& dir) { std::filesystem::resize_file(dir / "input.bin", 1000); },
+                         kCannotReadInput, 3},
+        ChangedInputCase{"ReadFileGrown", "read", 100000, false,
+                         [](const ScratchDir& dir) { dir.Append("input.bin", tooltest::Pattern(5000, 77)); }, "", 0},
+        // Mapped in 4 MiB windows; one that came in small pages sends the
+        // next part to be read, from where the cut has taken the file.
+        ChangedInputCase{"MappedFileCutBeforeARead", "pread64", 12u << 20, true,
+                         [](const ScratchDir& dir) { std::filesystem::resize_file(dir / "input.bin", 2u << 20); },
+                         kCannotReadInput, 3},
+        ChangedInputCase{"MappedFileGrownBeforeARead", "pread64", 12u << 20, true,
+                         [](const ScratchDir& dir) { dir.Append("input.bin", tooltest::Pattern(5000, 77)); }, "", 0}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Files past 2 GiB and past 4 GiB are read to their end: a 32-bit off_t
 // would fail to open them, and a 32-bit size or offset would wrap. The words

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -44,6 +45,12 @@ void ScratchDir::Write(std::string_view name, std::string_view bytes) const {
   std::ofstream file(path_ / name, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!file.flush()) throw std::runtime_error("cannot write " + std::string(name));
+}
+
+void ScratchDir::Append(std::string_view name, std::string_view bytes) const {
+  std::ofstream file(path_ / name, std::ios::binary | std::ios::app);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file.flush()) throw std::runtime_error("cannot append to " + std::string(name));
 }
 
 void ScratchDir::WriteInPieces(std::string_view name, std::string_view bytes, std::size_t piece) const {
@@ -194,6 +201,17 @@ RunResult RunTool(const char* exe_variable, const char* default_exe, const std::
       const int out = open(options.stdout_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (out < 0) _exit(126);
       dup2(out, STDOUT_FILENO);
+    } else if (options.stdout_kind == Stdout::kClosed) {
+      close(STDOUT_FILENO);
+    } else if (options.stdout_kind == Stdout::kBrokenPipe) {
+      int broken[2];
+      if (pipe(broken) != 0) _exit(126);
+      close(broken[0]);
+      dup2(broken[1], STDOUT_FILENO);
+      close(broken[1]);
+      // The test's own handling of SIGPIPE, whatever it is, is not the
+      // tool's: it starts with the default, as from a shell.
+      signal(SIGPIPE, SIG_DFL);
     } else {
       dup2(fds[1], STDOUT_FILENO);
     }
@@ -215,6 +233,7 @@ RunResult RunTool(const char* exe_variable, const char* default_exe, const std::
   }
   close(fds[0]);
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
   return result;
 }
 

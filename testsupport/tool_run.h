@@ -23,7 +23,10 @@ class ScratchDir {
 
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  // Creates the file, or rewrites an existing one in place (the same file,
+  // other bytes), as an editor that keeps the file does.
   void Write(std::string_view name, std::string_view bytes) const;
+  void Append(std::string_view name, std::string_view bytes) const;
   // The same, by write calls of `piece` bytes each: the system's file cache
   // then holds the file in pages as small as that, where one large write
   // may get large ones.
@@ -35,10 +38,16 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// Standard output when it is not captured: a file, closed, or a pipe whose
+// reader is already gone.
+enum class Stdout { kCaptured, kFile, kClosed, kBrokenPipe };
+
 struct RunOptions {
   std::filesystem::path cwd;
   // Where standard output goes instead of being captured (e.g. /dev/full).
   std::optional<std::filesystem::path> stdout_file = std::nullopt;
+  // Closed or a broken pipe instead (stdout_file unset).
+  Stdout stdout_kind = Stdout::kCaptured;
   // Words put before the tool's own command line, such as a change of user.
   std::vector<std::string> prefix = {};
   // "NAME=value" entries that replace or add to the inherited environment.
@@ -51,6 +60,7 @@ struct RunOptions {
 struct RunResult {
   std::string out;   // every byte of standard output
   int status = -1;   // exit status; -1 when the process did not exit normally
+  int signal = 0;    // the signal that ended the process; 0 when it exited
 };
 
 // Runs `tool` with `args`. The tool comes from the environment variable
