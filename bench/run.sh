@@ -10,25 +10,76 @@
 # alternated: several hyperfine runs, each over all commands in a rotated
 # order, and the figures are medians over all of them.
 #
+# First, romweld on the bundled example against `cp` of its 64 KiB image:
+# the whole job of writing the image beside the output and renaming it in,
+# next to the least any tool can do to put 64 KiB into a file.
+#
 # Usage: bench/run.sh [SUMSCAN...]. Without arguments it builds the two
 # sumscans in build-bench/ and build-bench-read/ and, on a CPU with
 # AVX-512, two more without the AVX-512 kernel in build-bench-noavx512/ and
 # build-bench-noavx512-read/, so that one machine also gives the figures of
-# a CPU with only AVX2. Needs hyperfine, GNU time and python3.
+# a CPU with only AVX2. ROMWELD, a list of romweld executables, names the
+# romwelds to time (default: build-bench's); ROMWELD_ONLY=1 stops after
+# them. Needs hyperfine, GNU time and python3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 command -v hyperfine >/dev/null || { echo "hyperfine is missing (Debian package hyperfine)" >&2; exit 1; }
 [[ -x /usr/bin/time ]] || { echo "/usr/bin/time is missing (Debian package time)" >&2; exit 1; }
 
-# build DIR [CMAKE ARGS...]: a Release sumscan and crc16_bench (which names
-# the kernel the dispatch picks) in DIR.
+# build DIR [CMAKE ARGS...]: a Release romweld, sumscan and crc16_bench
+# (which names the kernel the dispatch picks) in DIR.
 build() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON -DBUILD_TESTING=OFF "$@" >/dev/null
-  cmake --build "$dir" -j --target sumscan crc16_bench >/dev/null
+  cmake --build "$dir" -j --target sumscan crc16_bench romweld >/dev/null
 }
+
+echo "CPU: $(lscpu | sed -n 's/^Model name: *//p') (family $(lscpu | sed -n 's/^CPU family: *//p')," \
+  "model $(lscpu | sed -n 's/^Model: *//p')), $(nproc) cores; Linux $(uname -r)"
+echo "CPU features: $(grep -m1 -o -w -E 'pclmulqdq|avx2|vpclmulqdq|avx512f|avx512bw' /proc/cpuinfo | sort -u | tr '\n' ' ')"
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# --- romweld against cp ---------------------------------------------------------
+
+read -r -a romwelds <<<"${ROMWELD:-}"
+if ((${#romwelds[@]} == 0)); then
+  [[ -x build-bench/romweld/romweld ]] || build build-bench -DREAD_EVERY_INPUT=OFF
+  romwelds=(build-bench/romweld/romweld)
+fi
+for i in "${!romwelds[@]}"; do romwelds[i]=$(realpath "${romwelds[i]}"); done
+example=$(mktemp -d)
+cp examples/* "$example"
+# Every romweld must write the same image as the first.
+(cd "$example" && "${romwelds[0]}" && cp image.bin reference.bin)
+args=()
+for r in "${romwelds[@]}"; do
+  (cd "$example" && "$r" && cmp -s image.bin reference.bin) || { echo "$r: another image" >&2; exit 1; }
+  args+=(-n "romweld $r" "$r")
+done
+echo "timing romweld on the example against cp of its 64 KiB image (10 rounds of 50 runs each)..."
+for ((round = 0; round < 10; round++)); do
+  (cd "$example" && hyperfine -N --warmup 5 --runs 50 --export-json "romweld-$round.json" "${args[@]}" \
+    -n "cp 64 KiB" "cp reference.bin copy.bin" >/dev/null 2>&1)
+done
+python3 - "$example" <<'PY'
+import glob, json, statistics, sys
+times = {}
+for path in glob.glob(f"{sys.argv[1]}/romweld-*.json"):
+    for r in json.load(open(path))["results"]:
+        times.setdefault(r["command"], []).extend(r["times"])
+cp = statistics.median(times.pop("cp 64 KiB"))
+print(f"  {'cp 64 KiB':60} {cp * 1e3:7.3f} ms")
+for name, t in times.items():
+    ms = statistics.median(t)
+    print(f"  {name:60} {ms * 1e3:7.3f} ms, {ms / cp:.2f}x cp (goal: no slower than cp:"
+          f" {'met' if ms <= cp else 'MISSED'})")
+PY
+rm -rf "$example"
+[[ ${ROMWELD_ONLY:-} == 1 ]] && exit 0
+
+# --- sumscan -------------------------------------------------------------------
 
 sumscans=("$@")
 if ((${#sumscans[@]} == 0)); then
@@ -61,10 +112,6 @@ path_of() {
   if [[ -f $cache ]] && grep -q '^READ_EVERY_INPUT:BOOL=ON' "$cache"; then echo read; else echo mapped; fi
 }
 
-echo "CPU: $(lscpu | sed -n 's/^Model name: *//p') (family $(lscpu | sed -n 's/^CPU family: *//p')," \
-  "model $(lscpu | sed -n 's/^Model: *//p')), $(nproc) cores; Linux $(uname -r)"
-echo "CPU features: $(grep -m1 -o -w -E 'pclmulqdq|avx2|vpclmulqdq|avx512f|avx512bw' /proc/cpuinfo | sort -u | tr '\n' ' ')"
-echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

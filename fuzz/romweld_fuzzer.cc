@@ -4,6 +4,8 @@
 // sanitizer reports it checks what must hold for any configuration:
 //   - the status is one of 0..4, and 1, 2 and the image-less 4 happen
 //     exactly when the output-name and hidden-area passes say so;
+//   - a failed run leaves the output as it was (a fixture of that name, or
+//     none), and no run leaves the new file it wrote the image to;
 //   - the image is 65,536 bytes, longer only when a block runs past FFFFh;
 //   - every byte no block supplies is 0xFF, and so is every byte of the
 //     active hidden area.
@@ -389,7 +391,21 @@ void RunOne(const std::string& ini) {
     if (fixture && ReadFile(name) != fixture->bytes) Violated("a refused output changed the file of that name");
     return;
   }
-  if (status != kImageWritten && status != kImageIncomplete) Violated("status not 0 or 4 after the block pass");
+  if (status != kImageWritten && status != kImageIncomplete && status != kCannotReopenIni) {
+    Violated("status not 0, 3 or 4 after the output was begun");
+  }
+  // The new file beside the output is gone, whatever the status.
+  for (const auto& entry : std::filesystem::directory_iterator(Scratch)) {
+    const std::string left = entry.path().filename().string();
+    if (left != name && left.find(".romweld-") != std::string::npos) Violated("a new file was left");
+  }
+  const std::optional<std::string> image = ReadFile(name);
+  if (status != kImageWritten) {
+    // A failed run leaves what was there: a fixture of that name, or none.
+    const std::optional<std::string> before = fixture ? std::optional(fixture->bytes) : std::nullopt;
+    if (image != before) Violated("a failed run changed the output");
+    return;
+  }
 
   // Blocks may come from the fixtures or the configuration itself, but not
   // from the output: that is refused.
@@ -397,8 +413,7 @@ void RunOne(const std::string& ini) {
   for (const Fixture& f : Fixtures()) {
     if (name != f.name) blocks.push_back(&f.bytes);
   }
-  const std::optional<std::string> image = ReadFile(name);
-  if (!image) Violated("status 0 or 4, yet no image");
+  if (!image) Violated("status 0, yet no image");
   CheckImage(*image, e, blocks);
 
   // Leave the directory as it was for the next input.
