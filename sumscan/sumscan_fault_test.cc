@@ -1,8 +1,11 @@
 // sumscan under system-call fault injection: each call of a kind is made to
 // fail in turn, over a file that is read (below the size from which files
-// are mapped) and over one that is mapped in several windows. A fault ends
-// in status 2 or 3, or changes nothing: never a check word over part of the
-// file. Then a file cut short while it is mapped.
+// are mapped) and over one that is mapped in several windows. What a fault
+// must leave follows from what the call was on: the input that cannot be
+// opened (status 2) or read (status 3), a mapping that is read instead, the
+// console that cannot be written (status 3); a signal (EINTR) changes
+// nothing. Never a check word over part of the file. Then a file cut short
+// while it is mapped.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,7 +23,9 @@
 namespace {
 
 using namespace std::string_literals;
+using tooltest::Expected;
 using tooltest::ScratchDir;
+using tooltest::TracedCall;
 
 // Files from 256 KiB on are mapped in 4 MiB windows; after a window that
 // came in small pages of the file cache, the next 4 MiB are read
@@ -27,16 +33,40 @@ using tooltest::ScratchDir;
 constexpr std::size_t kMapThreshold = 256 << 10;
 constexpr std::size_t kMapWindow = 4 << 20;
 
+constexpr char kInput[] = "input.bin";
+
+std::optional<Expected> Expect(const TracedCall& call, const std::string& error, const tooltest::RunResult& fault_free) {
+  const auto failure = [](int status, std::string out) { return Expected{.status = status, .out = std::move(out)}; };
+  // Every call that a signal interrupts is made again, and a close is done
+  // whatever it reports.
+  if (error == "EINTR") return tooltest::Unchanged(fault_free);
+  const std::string& s = call.syscall;
+  if (call.file == tooltest::kStandardOutput) {
+    if (s != "write") return std::nullopt;
+    std::string lost = fault_free.out;
+    lost.erase(call.console_offset, call.size);
+    return failure(3, lost);
+  }
+  if (call.file != kInput) return std::nullopt;
+  if (s == "openat") return failure(2, tooltest::Cp866("Не могу открыть файл ") + kInput);
+  if (s == "read" || s == "pread64") return failure(3, tooltest::Cp866("не могу прочитать файл ") + kInput);
+  // A window that cannot be mapped is read instead; advice and unmapping
+  // change nothing of the word, nor does a failed close of the input.
+  if (s == "mmap" || s == "madvise" || s == "munmap" || s == "close") return tooltest::Unchanged(fault_free);
+  return std::nullopt;
+}
+
 // The file is written in pages of 4 KiB, so that a mapped job takes both
 // ways: a window, the next 4 MiB read, and its last part mapped again.
 tooltest::FaultJob Job(std::size_t size) {
   return {.exe_variable = "SUMSCAN_EXE",
           .default_exe = SUMSCAN_EXE,
-          .args = {"input.bin"},
-          .setup = [size](const ScratchDir& dir) { dir.WriteInPieces("input.bin", tooltest::Pattern(size), 4096); },
-          .result_file = "",
-          .first_own_path = "input.bin",
-          .failure_statuses = {2, 3}};
+          .args = {kInput},
+          .setup = [size](const ScratchDir& dir) { dir.WriteInPieces(kInput, tooltest::Pattern(size), 4096); },
+          .output = "",
+          .first_own_path = kInput,
+          .status = 0,
+          .expect = Expect};
 }
 
 struct FaultCase {
@@ -52,8 +82,8 @@ TEST_P(SumscanFaults, EveryCallFailedInTurn) {
   if (const auto why = tooltest::FaultInjectionUnavailable()) GTEST_SKIP() << "no fault injection: " << *why;
   const FaultCase& c = GetParam();
   const bool mapped = c.job == "mapped"s;
-  // Read: one chunk and the read that finds the end. Mapped: two windows'
-  // worth and a short window.
+  // Read: one chunk, up to the size the file had when opened. Mapped: two
+  // windows' worth and a short window.
   const std::size_t size = mapped ? 2 * kMapWindow + 1000 : kMapThreshold - 1000;
   const tooltest::FaultTally tally =
       tooltest::InjectEachAndTally(Job(size), "sumscan " + std::string(c.job) + " " + std::to_string(size), c.syscall);

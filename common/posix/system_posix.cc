@@ -299,7 +299,10 @@ bool SysCreateOutput(const SysName& name, SysHandle& handle) {
   int error;
   {
     const EndingSignalsBlocked blocked;
-    fd = mkstemp(Output.temp);  // O_EXCL: nothing planted there is written through
+    // O_EXCL: nothing planted there is written through. After a signal
+    // mkstemp gives up with its template filled in, which is put back.
+    const std::size_t letters = std::strlen(Output.temp) - 6;
+    while ((fd = mkstemp(Output.temp)) < 0 && errno == EINTR) std::memcpy(Output.temp + letters, "XXXXXX", 6);
     error = errno;
     if (fd >= 0) Output.replacing = 1;
   }
