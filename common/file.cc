@@ -165,7 +165,12 @@ bool CommitOutput(File* file) {
   return committed;
 }
 
+// An output written directly (a FIFO, a file in a folder that takes no new
+// file) gets what is still buffered, every byte of the run, as a failed run
+// always wrote them; a new file is removed with what it holds.
 void DiscardOutput(File* file) {
+  const auto pending = static_cast<std::size_t>(file->next - file->buffer);
+  if (pending > 0 && SysWritesOutputDirectly(file->handle)) SysWrite(file->handle, file->buffer, pending);
   SysDiscardOutput(file->handle);
   Release(file);
 }

@@ -58,6 +58,10 @@ bool SysCommitOutput(SysHandle handle);
 // output written directly is only closed.
 void SysDiscardOutput(SysHandle handle);
 
+// True when the output is written directly, with no new file beside it:
+// what a run writes there stays, whatever its end.
+bool SysWritesOutputDirectly(SysHandle handle);
+
 // Reads up to `size` bytes: the count read, 0 at the end, -1 on an error.
 std::ptrdiff_t SysRead(SysHandle handle, std::uint8_t* buffer, std::size_t size);
 

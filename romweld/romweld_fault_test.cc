@@ -110,8 +110,8 @@ std::optional<Expected> NewFileFault(const RomweldJob& job, const TracedCall& ca
     return job.status == 0 ? Failure(4, fault_free.out + CannotWrite(job.output)) : tooltest::Unchanged(fault_free);
   }
   if (s == "rename") return Failure(4, fault_free.out + CannotWrite(job.output));
-  // The image keeps the earlier one's permission bits.
-  if (s == "fchmod") return tooltest::Unchanged(fault_free);
+  // An image without the earlier one's permission bits is not made.
+  if (s == "fchmod") return Failure(2, CannotOpen(job.output));
   // Nothing can remove it then.
   if (s == "unlink") {
     Expected left = tooltest::Unchanged(fault_free);

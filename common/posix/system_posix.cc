@@ -315,14 +315,16 @@ bool SysCreateOutput(const SysName& name, SysHandle& handle) {
     handle = fd;
     return true;
   }
-  if (had_earlier) {
-    // Owner first: changing it may clear bits that the mode then sets.
-    if (earlier.st_uid != geteuid() || earlier.st_gid != getegid()) {
-      [[maybe_unused]] const int kept = fchown(fd, earlier.st_uid, earlier.st_gid);
-    }
-    fchmod(fd, earlier.st_mode & 07777);
-  } else {
-    fchmod(fd, NewFileMode());
+  // The owner where it may be kept (only root may give a file away); the
+  // permission bits always, after it, as changing the owner may clear some.
+  // An image that cannot have them is not made: it could take the name with
+  // mkstemp's 0600 and lock out those who read the earlier one.
+  if (had_earlier && (earlier.st_uid != geteuid() || earlier.st_gid != getegid())) {
+    [[maybe_unused]] const int kept = fchown(fd, earlier.st_uid, earlier.st_gid);
+  }
+  if (fchmod(fd, had_earlier ? earlier.st_mode & 07777 : NewFileMode()) != 0) {
+    SysDiscardOutput(fd);
+    return false;
   }
   handle = fd;
   return true;
@@ -337,6 +339,8 @@ bool SysCommitOutput(SysHandle handle) {
   Output.replacing = 0;
   return done;
 }
+
+bool SysWritesOutputDirectly(SysHandle) { return !Output.replacing; }
 
 void SysDiscardOutput(SysHandle handle) {
   CloseOnce(handle);
