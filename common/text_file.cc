@@ -49,11 +49,13 @@ bool FindForm(TextFile& text) {
 }
 
 // One UTF-16 code unit, or kOddLastByte for a last byte without its pair.
+// Such a byte, and a unit made of a CR and a LF, are 8-bit text in the file.
 int Utf16Unit(TextFile& text) {
   const int first = RawByte(text);
   if (first < 0) return first;
   const int second = RawByte(text);
   if (second == kError) return kError;
+  if (second == kEnd || (first == 0x0D && second == 0x0A)) text.mixed_pending = true;
   if (second == kEnd) return kOddLastByte;
   return text.form == TextFile::Form::kUtf16Le ? first | second << 8 : first << 8 | second;
 }
@@ -114,16 +116,24 @@ bool OpenText(TextFile& text, const SysName& name) {
 
 LineRead ReadLine(TextFile& text, char* line, int limit) {
   if (text.form == TextFile::Form::kUnknown && !FindForm(text)) return LineRead::kReadError;
+  text.line_start = text.offset;
+  text.line_nul = false;
+  text.mixed_pending = false;
   int length = 0;
   while (length < limit - 1) {
     const int c = TextByte(text);
     if (c == kError) return LineRead::kReadError;
     if (c == kEnd) break;
     text.utf8.Add(static_cast<std::uint8_t>(c));
+    ++text.offset;
+    text.line_nul = text.line_nul || c == 0;
     line[length++] = static_cast<char>(c);
     if (c == '\n') break;
   }
   line[length] = '\0';
+  text.line_length = length;
+  text.line_mixed = text.mixed_pending || (text.line_nul && text.form != TextFile::Form::kUtf16Le &&
+                                           text.form != TextFile::Form::kUtf16Be);
   text.in_line = length == limit - 1 && line[length - 1] != '\n';
   return length == 0 ? LineRead::kEnd : LineRead::kLine;
 }
@@ -135,6 +145,7 @@ LineRead SkipRestOfLine(TextFile& text, bool& text_left) {
     if (c == kError) return LineRead::kReadError;
     if (c == kEnd) break;
     text.utf8.Add(static_cast<std::uint8_t>(c));
+    ++text.offset;
     if (c == '\n') break;
     text_left = true;
   }
@@ -146,6 +157,14 @@ IniEncoding EncodingOf(const TextFile& text) {
   if (text.form != TextFile::Form::kBytes && text.form != TextFile::Form::kUnknown) return IniEncoding::kUtf8;
   return text.utf8.Complete() && text.utf8.Multibyte() ? IniEncoding::kUtf8 : IniEncoding::kCp866;
 }
+
+std::uint64_t LineStart(const TextFile& text) { return text.line_start; }
+
+int LineLength(const TextFile& text) { return text.line_length; }
+
+bool LineHoldsNul(const TextFile& text) { return text.line_nul; }
+
+bool LineLooksMixed(const TextFile& text) { return text.line_mixed; }
 
 ByteDigest DigestOf(const TextFile& text) { return text.digest; }
 

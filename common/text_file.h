@@ -53,6 +53,14 @@ struct TextFile {
   ByteDigest digest;
   std::uint64_t mark = 0;
   ByteDigest at_mark;
+  // The text handed out so far, in bytes; where the last ReadLine began in
+  // it, and that line's length and marks (see LineHoldsNul, LineLooksMixed).
+  std::uint64_t offset = 0;
+  std::uint64_t line_start = 0;
+  int line_length = 0;
+  bool line_nul = false;
+  bool line_mixed = false;
+  bool mixed_pending = false;  // a mark for the line being read
 };
 
 enum class LineRead { kLine, kEnd, kReadError };
@@ -69,6 +77,23 @@ LineRead ReadLine(TextFile& text, char* line, int limit);
 // and including its newline, and drops it. `text_left` tells whether it
 // held more than the newline. Does nothing after a whole line.
 LineRead SkipRestOfLine(TextFile& text, bool& text_left);
+
+// Where the line last read begins in the text: the same line of one file
+// begins at the same place in every read of it.
+std::uint64_t LineStart(const TextFile& text);
+
+// The line last read, NUL bytes included: `line_length` bytes.
+int LineLength(const TextFile& text);
+
+// Whether the line last read holds a NUL byte, which cuts it short as a C
+// string.
+bool LineHoldsNul(const TextFile& text);
+
+// Whether the line last read holds what a writer in another encoding put
+// into the file: a NUL byte in 8-bit text (UTF-16 appended to it), or in
+// UTF-16 a CR LF of 8-bit text read as one code unit, or a last odd byte
+// (8-bit text appended to it).
+bool LineLooksMixed(const TextFile& text);
 
 // The text's encoding as far as it was read; for the whole file once a read
 // reached its end (the result stays until the file is opened again). UTF-8

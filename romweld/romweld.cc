@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 
 #include "common/console.h"
 #include "common/file.h"
 #include "common/text_file.h"
+#include "romweld/near_miss.h"
 
 namespace {
 
@@ -27,8 +29,10 @@ constexpr int kIniLineLimit = 128;
 constexpr char IniFileName[12] = "romweld.ini";
 char OutFileName[256];
 // The output name's line went on past its first piece: the name is cut,
-// and no file is created under what is left of it.
+// and no file is created under what is left of it. One with a NUL byte
+// would be cut there by the system: it is refused too.
 bool OutNameCut;
+bool OutNameHasNul;
 char IniStr[256];
 TextFile IniFile;
 // Every pass must read the file the first one read: the same regular file,
@@ -47,6 +51,15 @@ std::int64_t HideBegin;
 std::int64_t HideEnd;
 std::uint8_t HideProgram;
 std::uint8_t Err;
+// Where the hidden-area keyword lines that counted begin in the text
+// (LineStart), and the one the block pass reports when the area cannot
+// work: one keyword without the other, or a begin above the end.
+constexpr std::uint64_t kNoLine = ~std::uint64_t{0};
+std::uint64_t HideBeginLine;
+std::uint64_t HideEndLine;
+std::uint64_t HideWarningLine;
+// The block pass reports the first line that another encoding wrote, once.
+bool MixedReported;
 
 std::int64_t Adr;
 std::int64_t AdrBinFile;
@@ -62,7 +75,9 @@ bool ImageIncomplete;
 
 void ResetState() {
   std::memset(OutFileName, 0, sizeof OutFileName);
-  OutNameCut = false;
+  OutNameCut = OutNameHasNul = false;
+  HideBeginLine = HideEndLine = HideWarningLine = kNoLine;
+  MixedReported = false;
   std::memset(IniStr, 0, sizeof IniStr);
   IniFile = {};
   IniId = {};
@@ -90,13 +105,16 @@ void ReportIniReadError() { console::Print(messages::kCannotReadOnNewLine, Ini(I
 
 // The first pass's opening, saying so when it fails. A pipe or a device
 // would give each later pass other bytes, or none: it is refused like a
-// file that cannot be opened.
+// file that cannot be opened, saying why.
 bool OpenFirstIni() {
-  if (OpenIni()) {
-    if (Identify(IniFile.file, IniId)) return true;
-    CloseText(IniFile);
+  if (!OpenIni()) {
+    console::Print(messages::kCannotOpen, Ini(IniFileName));
+    return false;
   }
+  if (Identify(IniFile.file, IniId)) return true;
+  CloseText(IniFile);
   console::Print(messages::kCannotOpen, Ini(IniFileName));
+  console::Print(messages::kNotRegularFile);
   return false;
 }
 
@@ -141,6 +159,28 @@ LineRead ReadNameRest(bool& cut) { return SkipRestOfLine(IniFile, cut); }
 
 // "Ошибка в строке <where>:", then the line as it now stands.
 void ReportLineError(const char* where) { console::Print(messages::kLineError, Ini(where), Ini(IniStr)); }
+
+// A malformed line as the user wrote it: NUL bytes, which would end it
+// for the message, are left out.
+void ReportMalformedLine() {
+  if (!LineHoldsNul(IniFile)) {
+    ReportLineError(IniFileName);
+    return;
+  }
+  static char shown[sizeof IniStr];
+  std::size_t length = 0;
+  for (int i = 0; i < LineLength(IniFile); ++i) {
+    if (IniStr[i] != '\0') shown[length++] = IniStr[i];
+  }
+  shown[length] = '\0';
+  console::Print(messages::kLineError, Ini(IniFileName), Ini(shown));
+}
+
+// "Не могу открыть файл <name>", then why, where the reason is ours.
+void ReportCannotOpen(const char* name, const messages::Message* reason) {
+  console::Print(messages::kCannotOpen, Ini(name));
+  if (reason != nullptr) console::Print(*reason);
+}
 
 // --- Address notation ------------------------------------------------------
 
@@ -193,6 +233,7 @@ std::uint8_t GetOutFileName() {
     LineRead read = ReadIniLine();
     if (read == LineRead::kLine && std::strcmp(IniStr, "OUTNAME:\n") == 0) {
       read = ReadIniLine();
+      OutNameHasNul = read == LineRead::kLine && LineHoldsNul(IniFile);
       if (read != LineRead::kReadError) read = ReadNameRest(OutNameCut);
       if (read != LineRead::kReadError) {
         RemoveLineEnd();
@@ -261,6 +302,7 @@ std::uint8_t GetHide() {
       break;
     }
     if (BeginDecoded == 0 && std::strcmp(IniStr, "HideAreaBegin:\n") == 0) {
+      HideBeginLine = LineStart(IniFile);
       if (!ReadHideValue(HideBegin)) {
         Result = 0;
         break;
@@ -270,6 +312,7 @@ std::uint8_t GetHide() {
     // The buffer may now hold the value line; having lost its newline, it
     // can never match here.
     if (EndDecoded == 0 && std::strcmp(IniStr, "HideAreaEnd:\n") == 0) {
+      HideEndLine = LineStart(IniFile);
       if (!ReadHideValue(HideEnd)) {
         Result = 0;
         break;
@@ -279,6 +322,10 @@ std::uint8_t GetHide() {
   }
   CloseText(IniFile);
   HideProgram = (BeginDecoded == 1 && EndDecoded == 1) ? 1 : 0;
+  // An area that blanks nothing: a keyword without the other, or a begin
+  // above the end. It stays as described; the block pass says so.
+  if (BeginDecoded != EndDecoded) HideWarningLine = BeginDecoded == 1 ? HideBeginLine : HideEndLine;
+  if (HideProgram == 1 && HideBegin > HideEnd) HideWarningLine = HideBeginLine;
   return Result;
 }
 
@@ -329,6 +376,7 @@ bool PlaceBlock() {
   Size = AdrBinFile - Adr;
   Fill();
   BlockNameExpected = 0;
+  const bool nul = LineHoldsNul(IniFile);
   bool cut = false;
   if (ReadNameRest(cut) == LineRead::kReadError) {
     ReportIniReadError();
@@ -336,15 +384,17 @@ bool PlaceBlock() {
     return false;
   }
   RemoveLineEnd();
-  // A cut name is refused like one that does not open.
-  BinIn = cut ? nullptr : OpenInput(SysName(Ini(IniStr)));
-  // The image itself as a block would read back what it writes, without end.
+  // A cut name, or one that a NUL byte would cut, is refused with its
+  // reason, as is the image itself, which read back as it is written would
+  // never end.
+  const messages::Message* reason = cut ? &messages::kNameTooLong : nul ? &messages::kNameHoldsNul : nullptr;
+  BinIn = reason != nullptr ? nullptr : OpenInput(SysName(Ini(IniStr)));
   if (BinIn != nullptr && IsSameFile(BinIn, BinOut)) {
     Close(BinIn);
     BinIn = nullptr;
   }
   if (BinIn == nullptr) {
-    console::Print(messages::kCannotOpen, Ini(IniStr));
+    ReportCannotOpen(IniStr, reason);
     ImageIncomplete = true;
     return false;
   }
@@ -361,59 +411,48 @@ bool PlaceBlock() {
 // What a line read while no block name is pending is. Only lines that begin
 // with an upper-case "A" are entries; a keyword written almost right is
 // told apart so that it can be reported.
-enum class EntryLine { kOther, kNearMissKeyword, kNotAnAtLine, kBadAddress, kAtLine };
-
-bool SameIgnoringCase(const char* a, const char* b, std::size_t length) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (std::size_t i = 0; i < length; ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-// A line that would be a keyword line but for its case or for blanks
-// (spaces, tabs) after it, as `echo HideAreaBegin: >> romweld.ini` writes it
-// in cmd. A keyword without a newline, as the last line, is no keyword and
-// no near miss: that is how the format has always read it.
-bool IsNearMissKeyword() {
-  std::size_t length = std::strlen(IniStr);
-  if (length > 0 && IniStr[length - 1] == '\n') --length;
-  std::size_t trimmed = length;
-  while (trimmed > 0 && (IniStr[trimmed - 1] == ' ' || IniStr[trimmed - 1] == '\t')) --trimmed;
-  for (const char* keyword : {"OUTNAME:", "HideAreaBegin:", "HideAreaEnd:"}) {
-    if (std::strlen(keyword) == trimmed && SameIgnoringCase(IniStr, keyword, trimmed)) {
-      return trimmed != length || std::strncmp(IniStr, keyword, trimmed) != 0;
-    }
-  }
-  return false;
-}
+// What a line read while no block name is pending is. Only lines that begin
+// with an upper-case "A" are entries; a keyword or an entry typed almost
+// right is told apart so that it can be reported (near_miss.h).
+enum class EntryLine { kOther, kNearMiss, kNotAnAtLine, kBadAddress, kAtLine };
 
 // Converts the address of an "AT " line into `address`, changing IniStr as
 // HexStrToInt does.
 EntryLine ReadEntryLine(std::int32_t& address) {
-  if (IsNearMissKeyword()) return EntryLine::kNearMissKeyword;
-  if (IniStr[0] != 'A') return EntryLine::kOther;
+  if (IniStr[0] != 'A') return IsNearMiss(IniStr, IniTextEncoding) ? EntryLine::kNearMiss : EntryLine::kOther;
   if (std::strncmp(IniStr, "AT ", 3) != 0) return EntryLine::kNotAnAtLine;
   address = HexStrToInt(IniStr + 3);
   return Err == 1 ? EntryLine::kBadAddress : EntryLine::kAtLine;
 }
 
+// A line of another encoding, a hidden area that cannot work: reported on
+// the line where it shows, once, as a malformed line.
+bool IsLineToReport() {
+  if (LineStart(IniFile) == HideWarningLine) return true;
+  if (MixedReported || !LineLooksMixed(IniFile)) return false;
+  MixedReported = true;
+  return true;
+}
+
 void HandleEntryLine() {
+  const bool report = IsLineToReport();
   std::int32_t address = 0;
   switch (ReadEntryLine(address)) {
     case EntryLine::kOther:
+      if (report) ReportMalformedLine();
       break;
     // Warnings only: value lines such as A000h come here in sound files,
     // and a near miss changes nothing of the image.
-    case EntryLine::kNearMissKeyword:
+    case EntryLine::kNearMiss:
     case EntryLine::kNotAnAtLine:
-      ReportLineError(IniFileName);
+      ReportMalformedLine();
       break;
     case EntryLine::kBadAddress:
       ReportLineError(IniStr);
       ImageIncomplete = true;
       break;
     case EntryLine::kAtLine:
+      if (report) ReportMalformedLine();
       AdrBinFile = address;
       BlockNameExpected = 1;
       break;
@@ -446,60 +485,82 @@ void RunBlockPass() {
 
 // Whether the output may be written under its name, and then take it:
 // - it must not be romweld.ini, by any name, nor where that cannot be ruled
-//   out (the block pass would then find nothing; any failure to tell but a
-//   missing output, such as no access or no descriptor left, would make
-//   creating the output fail as well);
+//   out (any failure to tell but a missing output, such as no access or no
+//   descriptor left, would make creating the output fail as well);
 // - nor the file of any block entry that exists now, whatever its address,
 //   by any name, link or case the system takes for it.
 // The entries are found as the block pass finds them, in one more read of
-// the configuration; a cut name is no file. A block named like an output
-// that does not exist yet is the image itself, which the block pass refuses.
-enum class OutputCheck { kClear, kNamesAnInput, kIniChanged };
+// the configuration; a cut name, or one with a NUL byte, is no file. A
+// block named like an output that does not exist yet is the image itself,
+// which the block pass refuses. romweld.ini that cannot be read again, or
+// reads otherwise than before, is said so here.
+enum class OutputCheck { kClear, kIsConfiguration, kIsBlockFile, kIniFailed };
 
 OutputCheck CheckOutput() {
   switch (OpenIniAgain()) {
     case IniOpen::kCannotOpen:
-      return OutputCheck::kNamesAnInput;  // cannot be ruled out
+      console::Print(messages::kCannotOpen, Ini(IniFileName));
+      return OutputCheck::kIniFailed;
     case IniOpen::kChanged:
-      return OutputCheck::kIniChanged;
+      return OutputCheck::kIniFailed;
     case IniOpen::kOpened:
       break;
   }
   const SysName out(Ini(OutFileName));
-  bool names = MayNameOpenFile(out, IniFile.file);
+  OutputCheck found = MayNameOpenFile(out, IniFile.file) ? OutputCheck::kIsConfiguration : OutputCheck::kClear;
   bool nameNext = false;
   bool wholeFile = false;
-  while (!names) {
-    const LineRead read = ReadIniLine();
+  while (found == OutputCheck::kClear) {
+    LineRead read = ReadIniLine();
     if (read == LineRead::kEnd) {
       wholeFile = true;
       break;
     }
+    const bool nul = LineHoldsNul(IniFile);
     bool cut = false;
-    if (read == LineRead::kReadError || (nameNext && ReadNameRest(cut) == LineRead::kReadError)) {
-      names = true;  // cannot be ruled out
+    if (read == LineRead::kLine && nameNext) read = ReadNameRest(cut);
+    if (read == LineRead::kReadError) {
+      ReportIniReadError();
+      found = OutputCheck::kIniFailed;
       break;
     }
     std::int32_t address = 0;
     if (nameNext) {
       nameNext = false;
       RemoveLineEnd();
-      names = !cut && NamesSameFile(out, SysName(Ini(IniStr)));
+      if (!cut && !nul && NamesSameFile(out, SysName(Ini(IniStr)))) found = OutputCheck::kIsBlockFile;
     } else {
       nameNext = ReadEntryLine(address) == EntryLine::kAtLine;
     }
   }
   const bool changed = wholeFile && !IniReadAsBefore();
   CloseText(IniFile);
-  if (changed) return OutputCheck::kIniChanged;
-  return names ? OutputCheck::kNamesAnInput : OutputCheck::kClear;
+  return changed ? OutputCheck::kIniFailed : found;
 }
 
-// The output's name refused: by the check above, or as one that cannot be
-// created.
-ExitStatus RefuseOutput() {
-  console::Print(messages::kCannotOpen, Ini(OutFileName));
+// The output's name refused, saying why where the reason is ours.
+ExitStatus RefuseOutput(const messages::Message* reason) {
+  ReportCannotOpen(OutFileName, reason);
   return kCannotCreateOutput;
+}
+
+// The check above, as the run's status where it fails.
+std::optional<ExitStatus> CheckedOutput() {
+  switch (CheckOutput()) {
+    case OutputCheck::kIsConfiguration:
+      // Said where it is so; where it only cannot be ruled out, the output
+      // could not be created either.
+      return RefuseOutput(NamesSameFile(SysName(Ini(OutFileName)), SysName(Ini(IniFileName)))
+                              ? &messages::kIsConfiguration
+                              : nullptr);
+    case OutputCheck::kIsBlockFile:
+      return RefuseOutput(&messages::kIsBlockFile);
+    case OutputCheck::kIniFailed:
+      return kImageIncomplete;
+    case OutputCheck::kClear:
+      break;
+  }
+  return std::nullopt;
 }
 
 // A run that ends after the image was begun: the new file goes, and an
@@ -519,17 +580,11 @@ ExitStatus RunRomweld() {
   // GetHide read the whole file.
   IniTextEncoding = EncodingOf(IniFile);
 
-  if (OutNameCut) return RefuseOutput();
-  switch (CheckOutput()) {
-    case OutputCheck::kIniChanged:
-      return kImageIncomplete;
-    case OutputCheck::kNamesAnInput:
-      return RefuseOutput();
-    case OutputCheck::kClear:
-      break;
-  }
+  if (OutNameCut) return RefuseOutput(&messages::kNameTooLong);
+  if (OutNameHasNul) return RefuseOutput(&messages::kNameHoldsNul);
+  if (const auto refused = CheckedOutput()) return *refused;
   BinOut = CreateOutput(SysName(Ini(OutFileName)));
-  if (BinOut == nullptr) return RefuseOutput();
+  if (BinOut == nullptr) return RefuseOutput(nullptr);
   switch (OpenIniAgain()) {
     case IniOpen::kCannotOpen:
       console::Print(messages::kCannotOpen, Ini(IniFileName));
@@ -552,14 +607,10 @@ ExitStatus RunRomweld() {
   // swapped for a link to romweld.ini or a block meanwhile is refused, and
   // a romweld.ini changed since the hidden-area pass (the block pass read
   // it too) is found out.
-  switch (CheckOutput()) {
-    case OutputCheck::kIniChanged:
-      return Abandon(kImageIncomplete);
-    case OutputCheck::kNamesAnInput:
-      Abandon(kCannotCreateOutput);
-      return RefuseOutput();
-    case OutputCheck::kClear:
-      break;
+  if (const auto refused = CheckedOutput()) {
+    DiscardOutput(BinOut);
+    BinOut = nullptr;
+    return *refused;
   }
   // The last buffered bytes reach the file only here.
   const bool committed = CommitOutput(BinOut);

@@ -69,7 +69,7 @@ Expected Failure(int status, std::string out, Expected::Stdout stdout_is = Expec
 // same check again before the image takes its name. Each pass reads it
 // whole before it prints anything, so only the block pass follows messages
 // of its own, and the last check all of them.
-std::optional<Expected> IniFault(const RomweldJob& job, const TracedCall& call, const tooltest::RunResult& fault_free) {
+std::optional<Expected> IniFault(const TracedCall& call, const tooltest::RunResult& fault_free) {
   const bool opening = call.syscall == "openat";
   if (!opening && call.syscall != "read") return std::nullopt;
   switch (call.opening) {
@@ -78,12 +78,12 @@ std::optional<Expected> IniFault(const RomweldJob& job, const TracedCall& call, 
     case 2:
       return Failure(4, opening ? CannotOpen(kIni) : CannotRead(kIni));
     case 3:
-      // The output cannot be told apart from the inputs: refused.
-      return Failure(2, CannotOpen(job.output));
+      // The check of the output finds no romweld.ini to check it against.
+      return Failure(4, opening ? CannotOpen(kIni) : CannotRead(kIni));
     case 4:
       return opening ? Failure(3, CannotOpen(kIni)) : Failure(4, CannotRead(kIni), Expected::Stdout::kStopsWith);
     case 5:
-      return Failure(2, fault_free.out + CannotOpen(job.output));
+      return Failure(4, fault_free.out + (opening ? CannotOpen(kIni) : CannotRead(kIni)));
     default:
       return std::nullopt;
   }
@@ -137,7 +137,7 @@ std::optional<Expected> Expect(const RomweldJob& job, const TracedCall& call, co
   if (call.file.starts_with("." + job.output + ".romweld-")) return NewFileFault(job, call, error, fault_free);
   // Inputs are read through; a failed close loses nothing.
   if (s == "close") return tooltest::Unchanged(fault_free);
-  if (call.file == kIni) return IniFault(job, call, fault_free);
+  if (call.file == kIni) return IniFault(call, fault_free);
   // The earlier image, opened by name to see that it may be written.
   if (call.file == job.output) return s == "openat" ? std::optional(Failure(2, CannotOpen(job.output))) : std::nullopt;
   // A block ends the block pass where it fails.

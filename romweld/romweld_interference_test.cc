@@ -52,6 +52,7 @@ std::string Image(const std::vector<std::pair<std::size_t, std::string>>& blocks
 }
 
 std::string CannotOpen(const std::string& name) { return Cp866("Не могу открыть файл ") + name; }
+std::string CannotOpen(const std::string& name, const char* reason) { return CannotOpen(name) + "\n" + Cp866(reason); }
 std::string CannotRead(const std::string& name) { return '\n' + Cp866("не могу прочитать файл ") + name; }
 
 // The folder's names, sorted, each with a mark for a symbolic link.
@@ -290,9 +291,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The output's path turned into a link to a file the run reads: the
         // check before the image takes the name refuses it.
         Mischief{"OutputBecomesLinkToTheConfiguration", [](const ScratchDir& dir) { Relink(dir, "romweld.ini"); },
-                 CannotOpen("out.bin"), 2, kIni, [] { return kIni; }, true},
+                 CannotOpen("out.bin", "это файл конфигурации"), 2, kIni, [] { return kIni; }, true},
         Mischief{"OutputBecomesLinkToABlock", [](const ScratchDir& dir) { Relink(dir, "boot.bin"); },
-                 CannotOpen("out.bin"), 2, kBoot, [] { return kIni; }, true},
+                 CannotOpen("out.bin", "это файл одного из блоков"), 2, kBoot, [] { return kIni; }, true},
         // A link to a file of no concern, put there after romweld found
         // where the image goes: the image takes the name of the link, and
         // the file it points to is not written through it.
@@ -330,7 +331,7 @@ TEST(RomweldInterference, ConfigurationThatIsAPipeIsRefused) {
   const RunResult run = RunRomweld(
       {.cwd = dir.path(),
        .prefix = {"sh", "-c", "printf 'OUTNAME:\\nout.bin\\nAT 0000h\\nboot.bin\\n' | exec \"$@\"", "sh"}});
-  EXPECT_EQ(run.out, CannotOpen("romweld.ini"));
+  EXPECT_EQ(run.out, CannotOpen("romweld.ini", "это не обычный файл"));
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(dir.Exists("out.bin"));
 }

@@ -62,6 +62,12 @@ std::string WithFfAt(std::string bytes, std::size_t from, std::size_t to) {
 // fresh line.
 std::string OnNewLine(const std::string& text) { return '\n' + text; }
 std::string CannotOpen(const std::string& name) { return Cp866("Не могу открыть файл ") + name; }
+// The same, with the reason on the next line, as romweld gives its own.
+std::string CannotOpen(const std::string& name, const char* reason) { return CannotOpen(name) + "\n" + Cp866(reason); }
+constexpr const char* kTooLong = "имя длиннее 127 символов";
+constexpr const char* kNul = "в имени есть нулевой байт";
+constexpr const char* kConfiguration = "это файл конфигурации";
+constexpr const char* kBlockFile = "это файл одного из блоков";
 std::string LineError(const std::string& where, const std::string& line) {
   return OnNewLine(Cp866("Ошибка в строке ") + where + ":\n" + line + "\n");
 }
@@ -318,7 +324,7 @@ TEST(RomweldNames, Cp866LinkToTheConfigurationIsNotTheOutput) {
     dir.Write("boot.bin", kBoot);
     std::filesystem::create_hard_link(dir / "romweld.ini", dir / HostName(link));
     const RunResult run = RunRomweld({.cwd = dir.path(), .env = tooltest::LocaleEnvironment(locale)});
-    EXPECT_EQ(run.out, CannotOpen(link));
+    EXPECT_EQ(run.out, CannotOpen(link, kConfiguration));
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(dir.Read("romweld.ini"), ini);
   }
@@ -329,7 +335,8 @@ TEST(RomweldNames, Cp866LinkToTheConfigurationIsNotTheOutput) {
 INSTANTIATE_TEST_SUITE_P(
     EntryLines, RomweldCase,
     testing::Values(
-        Case{"LowerCaseAtIsPassedOver", kHeader + "at 1000h\nboot.bin\n", "", 0, Image()},
+        // Still no entry, and now said so.
+        Case{"LowerCaseAtIsAWarning", kHeader + "at 1000h\nboot.bin\n", IniLineError("at 1000h\n"), 0, Image()},
         Case{"NotAnAtLineIsAWarning", kHeader + "ADDR 1000h\n", IniLineError("ADDR 1000h\n"), 0, Image()},
         Case{"ValueLineStartingWithA", "HideAreaBegin:\nA000h\nHideAreaEnd:\nA0FFh\n" + kHeader,
              IniLineError("A000h\n") + IniLineError("A0FFh\n"), 0, Image()},
@@ -392,10 +399,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SpansTwoBlocks", kHeader + "HideAreaBegin:\n000eh\nHideAreaEnd:\n0011h ; remark\n" +
                                    "AT 0000h\nboot.bin\nAT 0010h\nmain.bin\n",
              "", 0, Image({{0, WithFfAt(kBoot, 0x0E, 0x0F)}, {0x10, WithFfAt(kMain, 0, 1)}})},
+        // An area that cannot work stays as described, and the line of its
+        // begin (or its only keyword) says so, where the block pass meets it.
         Case{"BeginAfterEndCoversNothing", kHeader + "HideAreaBegin:\n0011h\nHideAreaEnd:\n0010h\nAT 0000h\nmain.bin\n",
-             "", 0, Image({{0, kMain}})},
-        Case{"OnlyBeginIsInactive", kHeader + "HideAreaBegin:\n0000h\nAT 0000h\nmain.bin\n", "", 0,
+             IniLineError("HideAreaBegin:\n"), 0, Image({{0, kMain}})},
+        Case{"OnlyBeginIsInactive", kHeader + "HideAreaBegin:\n0000h\nAT 0000h\nmain.bin\n", IniLineError("HideAreaBegin:\n"),
+             0, Image({{0, kMain}})},
+        Case{"OnlyEndIsInactive", kHeader + "AT 0000h\nmain.bin\nHideAreaEnd:\n0010h\n", IniLineError("HideAreaEnd:\n"), 0,
              Image({{0, kMain}})},
+        // Only the keywords that count: a second begin is passed over.
+        Case{"OnlyTheFirstKeywordCounts", kHeader + "HideAreaBegin:\n0010h\nHideAreaBegin:\n0020h\nAT 0000h\nmain.bin\n",
+             IniLineError("HideAreaBegin:\n"), 0, Image({{0, kMain}})},
+        Case{"BeginEqualToEndIsOneByte", kHeader + kHideByte10 + "AT 0000h\nmain.bin\n", "", 0,
+             Image({{0, WithFfAt(kMain, 0x10, 0x10)}})},
         Case{"FirstKeywordCounts", kHeader + kHideByte10 + "HideAreaBegin:\n0000h\nHideAreaEnd:\nzzzz\nAT 0000h\nmain.bin\n",
              "", 0, Image({{0, WithFfAt(kMain, 0x10, 0x10)}})},
         // The value line after HideAreaBegin: is not read as a keyword.
@@ -464,11 +480,13 @@ const std::string kName127(127, 'n');
 INSTANTIATE_TEST_SUITE_P(
     LongNames, RomweldCase,
     testing::Values(
-        Case{"OutputNameOf128IsRefused", "OUTNAME:\n" + std::string(128, 'o') + "\n", CannotOpen(std::string(127, 'o')),
+        Case{"OutputNameOf128IsRefused", "OUTNAME:\n" + std::string(128, 'o') + "\n",
+             CannotOpen(std::string(127, 'o'), kTooLong),
              2, std::nullopt, {}, Names::kAny, std::string(127, 'o')},
         Case{"OutputNameOf127IsWhole", "OUTNAME:\n" + std::string(127, 'o') + "\n", "", 0, Image(), {}, Names::kAny,
              std::string(127, 'o')},
-        Case{"BlockNameOf128IsRefused", kHeader + "AT 0000h\n" + kName127 + "n\n", CannotOpen(kName127), 4, std::nullopt,
+        Case{"BlockNameOf128IsRefused", kHeader + "AT 0000h\n" + kName127 + "n\n", CannotOpen(kName127, kTooLong), 4,
+             std::nullopt,
              {{kName127, kBoot}}},
         Case{"BlockNameOf127IsWhole", kHeader + "AT 0000h\n" + kName127 + "\nAT 0100h\nmain.bin\n", "", 0,
              Image({{0, kBoot}, {0x100, kMain}}), {{kName127, kBoot}, {"main.bin", kMain}}},
@@ -476,7 +494,7 @@ INSTANTIATE_TEST_SUITE_P(
              {{kName127, kBoot}}},
         // The rest of a cut name is no entry of its own.
         Case{"RestOfACutNameIsNoEntry", "OUTNAME:\nmain.bin\nAT 0000h\n" + kName127 + "AT 1000h\nmain.bin\n",
-             CannotOpen(kName127), 4, kMain, {{"main.bin", kMain}}, Names::kAny, "main.bin"},
+             CannotOpen(kName127, kTooLong), 4, kMain, {{"main.bin", kMain}}, Names::kAny, "main.bin"},
         // Other long lines still come in pieces.
         Case{"LongCommentInPieces", kHeader + ";" + std::string(126, 'c') + "AT 0000h\nboot.bin\n", "", 0,
              Image({{0, kBoot}})}),
@@ -490,20 +508,80 @@ INSTANTIATE_TEST_SUITE_P(
     NearMissKeywords, RomweldCase,
     testing::Values(
         // cmd's `echo HideAreaBegin: >> romweld.ini` leaves a blank.
+        // Then the other keyword stands alone, which says so too.
         Case{"BlankAfterHideAreaBegin", kHeader + "HideAreaBegin: \n0010h\nHideAreaEnd:\n0010h\nAT 0000h\nmain.bin\n",
-             IniLineError("HideAreaBegin: \n"), 0, Image({{0, kMain}})},
+             IniLineError("HideAreaBegin: \n") + IniLineError("HideAreaEnd:\n"), 0, Image({{0, kMain}})},
         Case{"TabsAfterHideAreaEnd", kHeader + "HideAreaBegin:\n0010h\nHideAreaEnd:\t\t\r\n0010h\nAT 0000h\nmain.bin\n",
-             IniLineError("HideAreaEnd:\t\t\n"), 0, Image({{0, kMain}})},
+             IniLineError("HideAreaBegin:\n") + IniLineError("HideAreaEnd:\t\t\n"), 0, Image({{0, kMain}})},
         Case{"OtherCase", kHeader + "outname:\nx.bin\nHIDEAREAEND:\n", IniLineError("outname:\n") +
              IniLineError("HIDEAREAEND:\n"), 0, Image()},
         Case{"BlankAndCaseAtTheEnd", kHeader + "hideareabegin: ", IniLineError("hideareabegin: "), 0, Image()},
         // A run that stops before the block pass stays silent.
         Case{"OnlyANearMissOutname", "OUTNAME: \nout.bin\n", "", 1, std::nullopt},
         // Not near misses: the keyword itself, one without a newline at the
-        // end, a blank before it, other text after it.
+        // end, comments, blanks before ordinary text, value lines.
         Case{"ExactKeywordsAreSilent", kHeader + kHideByte10 + "AT 0000h\nmain.bin\nHideAreaEnd:", "", 0,
              Image({{0, WithFfAt(kMain, 0x10, 0x10)}})},
-        Case{"OtherLinesAreSilent", kHeader + " OUTNAME:\nOUTNAME:x\nHideAreaBegin::\n", "", 0, Image()}),
+        Case{"OrdinaryLinesAreSilent",
+             "OUTNAME:\noutname.bin\n; OUTNAME: HideAreaBegin: at 1000h\n  indented text\n\tat last\natari.bin\n"
+             "hidearea.bin\n" + Cp866("; ПРОШИВКА для стенда\n") + "AT 0000h\nboot.bin\n",
+             "", 0, Image({{0, kBoot}}), {{"boot.bin", kBoot}}, Names::kAny, "outname.bin"}),
+    CaseName);
+
+// A line that is plainly a keyword or an entry with a slip: reported once,
+// as the user wrote it, and read as nothing, so that the image is the one
+// it has always been.
+Case NearMiss(const char* name, const std::string& line, const std::string& start = "") {
+  return Case{name, start + kHeader + line + "AT 0000h\nboot.bin\n", IniLineError(line), 0, Image({{0, kBoot}})};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NearMissLines, RomweldCase,
+    testing::Values(
+        NearMiss("ValueOnTheKeywordLine", "HideAreaBegin: 1000h\n"), NearMiss("KeywordWithoutColon", "HideAreaBegin\n"),
+        NearMiss("BlankBeforeColon", "HideAreaBegin :\n"), NearMiss("BlankBeforeKeyword", " HideAreaBegin:\n"),
+        NearMiss("TabBeforeKeyword", "\tOUTNAME:\n"), NearMiss("OtherWordInTheKeyword", "HideAreaStart:\n"),
+        NearMiss("BlanksInsideTheKeyword", "Hide Area Begin:\n"), NearMiss("EqualsForColon", "HideAreaBegin=1000h\n"),
+        NearMiss("TextAfterTheColon", "OUTNAME:x.bin\n"),
+        NearMiss("CyrillicLetterInKeyword", "HideAreaB" + Cp866("е") + "gin:\n"),
+        NearMiss("Utf8CyrillicLetterInKeyword", "Нide" "AreaEnd:\n", kBom),
+        NearMiss("AtAfterBlanks", "  AT 1000h\n"), NearMiss("AtAfterTab", "\tAT 1000h\n"),
+        NearMiss("CyrillicAt", Cp866("АТ") + " 1000h\n"), NearMiss("HalfCyrillicAt", Cp866("А") + "T 1000h\n"),
+        NearMiss("Utf8CyrillicAt", "АТ 1000h\n", kBom), NearMiss("LowerCaseAtWithDigits", "at1000h\n"),
+        // Already reported, as lines that begin with "A" and are no entry.
+        NearMiss("AtFollowedByNoBreakSpace", "AT\xff" "1000h\n"), NearMiss("AtFollowedByColon", "AT:1000h\n"),
+        NearMiss("AtFollowedByDigits", "AT1000h\n"), NearMiss("AtInMixedCase", "At 1000h\n")),
+    CaseName);
+
+// --- Text of two encodings in one file --------------------------------------------
+
+// cmd's `echo ... >> romweld.ini` writes 8-bit text, PowerShell 5.1's `>>`
+// UTF-16LE with its byte order mark (its documented default: PowerShell
+// cannot be had here). Appended to a file of the other kind, the entries are
+// lost as they always were, and the first line that shows it says so, once.
+const std::string kAppended = "AT 0100h\r\nmain.bin\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    MixedEncodings, RomweldCase,
+    testing::Values(
+        // The 8-bit CR LF is one unit; there is no line end in UTF-16 then.
+        Case{"Utf16ThenEcho", Utf16(kHeader + "AT 0000h\r\nboot.bin\r\n", true) + kAppended,
+             IniLineError(tooltest::Iconv(kAppended, "UTF-16LE", "UTF-8")), 0, Image({{0, kBoot}})},
+        Case{"Utf16BigEndianThenEcho", Utf16(kHeader + "AT 0000h\nboot.bin\n", false) + kAppended,
+             IniLineError(tooltest::Iconv(kAppended, "UTF-16BE", "UTF-8")), 0, Image({{0, kBoot}})},
+        Case{"Utf16WithAnOddLastByte", Utf16(kHeader + "AT 0000h\nboot.bin\n", true) + "x",
+             IniLineError("\xef\xbf\xbd"), 0, Image({{0, kBoot}})},
+        // NUL bytes in 8-bit text; the line is shown without them.
+        Case{"EchoThenPowerShell", kHeader + "AT 0000h\nboot.bin\n" + "\xff\xfe" +
+                                       tooltest::Iconv(kAppended, "UTF-8", "UTF-16LE"),
+             IniLineError("\xff\xfe" "AT 0100h\n"), 0, Image({{0, kBoot}})},
+        Case{"EchoThenUtf16WithoutMark", kHeader + "AT 0000h\nboot.bin\n" + tooltest::Iconv(kAppended, "UTF-8", "UTF-16LE"),
+             IniLineError("AT 0100h\n"), 0, Image({{0, kBoot}})},
+        // One encoding throughout: no word.
+        Case{"PowerShellAlone", Utf16(kHeader + "AT 0000h\r\nboot.bin\r\n" + kAppended, true), "", 0,
+             Image({{0, kBoot}, {0x100, kMain}})},
+        Case{"Cp866BoxesAlone", Cp866("; ╔════════╗\n; ║ стенд  ║\n; ╚════════╝\n") + kHeader + "AT 0000h\nboot.bin\n",
+             "", 0, Image({{0, kBoot}})}),
     CaseName);
 
 // --- Configuration and files that cannot be used ------------------------------------
@@ -561,7 +639,7 @@ TEST_P(RomweldOutputIsTheConfiguration, Refused) {
   dir.Write("boot.bin", kBoot);
   std::filesystem::create_hard_link(dir / "romweld.ini", dir / "link.ini");
   const RunResult run = RunRomweld({.cwd = dir.path()});
-  EXPECT_EQ(run.out, CannotOpen(name));
+  EXPECT_EQ(run.out, CannotOpen(name, kConfiguration));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(dir.Read("romweld.ini"), ini);
 }
@@ -599,7 +677,7 @@ TEST_P(RomweldOutputIsABlock, RefusedAndEveryFileKept) {
   std::filesystem::create_hard_link(dir / "main.bin", dir / "link.bin");
   std::filesystem::create_symlink("main.bin", dir / "sym.bin");
   const RunResult run = RunRomweld({.cwd = dir.path()});
-  EXPECT_EQ(run.out, CannotOpen(c.output));
+  EXPECT_EQ(run.out, CannotOpen(c.output, kBlockFile));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(dir.Read("main.bin"), kMain);
   EXPECT_EQ(dir.Read("boot.bin"), kBoot);
@@ -971,15 +1049,16 @@ std::vector<std::string> Bounded() {
 class RomweldHostile : public testing::TestWithParam<Case> {};
 TEST_P(RomweldHostile, DocumentedOutcomeWithinBounds) { RunCase(GetParam(), Bounded()); }
 
-// Every byte value but "A" (which would start a reported line) and 0x1A
-// (which ends the file), in a fixed pseudo-random order.
+// Every byte value but "A" (which would start a reported line), NUL (which
+// marks text of another encoding) and 0x1A (which ends the file), in a
+// fixed pseudo-random order.
 std::string Garbage(std::size_t size) {
   std::string bytes(size, '\0');
   std::uint32_t state = 12345;
   for (char& byte : bytes) {
     state = state * 1103515245u + 12345u;
     byte = static_cast<char>(state >> 24);
-    if (byte == 'A' || byte == '\x1a') byte = '.';
+    if (byte == 'A' || byte == '\x1a' || byte == '\0') byte = '.';
   }
   return bytes;
 }
@@ -1001,15 +1080,21 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"BinaryGarbage", kHeader + Garbage(1 << 20) + "\nAT 0000h\nboot.bin\n", "", 0, Image({{0, kBoot}})},
         Case{"GarbageWithoutOutname", Garbage(1 << 20), "", 1, std::nullopt},
-        // A name or keyword ends at a NUL byte; a line that starts with one is passed over.
-        Case{"NulBytes", "OUTNAME:\0\nx.bin\nOUTNAME:\nout.bin\0junk\nAT 0000h\nboot.bin\0junk\n\0AT 0100h\nmain.bin\n"s,
-             "", 0, Image({{0, kBoot}})},
+        // A keyword ends at a NUL byte, and a line that starts with one is
+        // passed over; the first line that holds one says so (UTF-16 text
+        // written into an 8-bit file leaves them), shown without them.
+        Case{"NulBytes", "OUTNAME:\0\nx.bin\nOUTNAME:\nout.bin\nAT 0000h\nboot.bin\n\0AT 0100h\nmain.bin\n"s,
+             IniLineError("OUTNAME:\n"), 0, Image({{0, kBoot}})},
+        // A name with a NUL byte in it would be cut there: refused.
+        Case{"NulInOutputName", "OUTNAME:\nout.bin\0junk\nAT 0000h\nboot.bin\n"s, CannotOpen("out.bin", kNul), 2,
+             std::nullopt},
+        Case{"NulInBlockName", kHeader + "AT 0000h\nboot.bin\0junk\n"s, CannotOpen("boot.bin", kNul), 4, std::nullopt},
         Case{"NulInAddress", kHeader + "AT 00\0" "00h\nboot.bin\n"s, AtLineError("AT 00"), 4, std::nullopt},
         Case{"TenMegabyteLine", kHeader + std::string(10'000'000, 'x') + "\nAT 0000h\nboot.bin\n", "", 0,
              Image({{0, kBoot}})},
         // Only the first 127 characters are the name; the pass stops there.
         Case{"TenMegabyteName", kHeader + "AT 0000h\n" + std::string(10'000'000, 'n') + "\n",
-             CannotOpen(std::string(127, 'n')), 4, std::nullopt},
+             CannotOpen(std::string(127, 'n'), kTooLong), 4, std::nullopt},
         Case{"CtrlZInsideAnAddress", kHeader + "AT 00\x1a" "00h\nboot.bin\n", AtLineError("AT 00"), 4, std::nullopt},
         Case{"CtrlZInsideTheOutputName", "OUTNAME:\nou\x1at.bin\nAT 0000h\nboot.bin\n", "", 0, Image(), {},
              Names::kAny, "ou"},
@@ -1022,10 +1107,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HighByteInHiddenArea", kHeader + "HideAreaBegin:\n\xc0" "000h\nHideAreaEnd:\n0010h\n",
              IniLineError("\xc0" "000h"), 4, std::nullopt},
         // A name of 300 characters is refused whole, as the first piece shows it.
-        Case{"BlockNameOf300", kHeader + "AT 0000h\n" + kName127 + std::string(173, 'A') + "\n", CannotOpen(kName127), 4,
-             std::nullopt, {{kName127, kBoot}}},
-        Case{"OutputNameOf300", "OUTNAME:\n" + std::string(300, 'o') + "\n", CannotOpen(std::string(127, 'o')), 2,
-             std::nullopt, {}, Names::kAny, std::string(127, 'o')}),
+        Case{"BlockNameOf300", kHeader + "AT 0000h\n" + kName127 + std::string(173, 'A') + "\n",
+             CannotOpen(kName127, kTooLong), 4, std::nullopt, {{kName127, kBoot}}},
+        Case{"OutputNameOf300", "OUTNAME:\n" + std::string(300, 'o') + "\n", CannotOpen(std::string(127, 'o'), kTooLong),
+             2, std::nullopt, {}, Names::kAny, std::string(127, 'o')}),
     CaseName);
 
 // Names with "../" and absolute names are opened as written.

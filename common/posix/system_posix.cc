@@ -126,11 +126,12 @@ bool SysSameFile(SysHandle a, SysHandle b) {
   return fstat(a, &ia) == 0 && fstat(b, &ib) == 0 && SameInode(ia, ib);
 }
 
-// Only a missing file is surely another one; any other failure to look the
-// name up (no access, a loop of links) cannot rule it out.
+// Only a missing file, or a path through a file, is surely another one; any
+// other failure to look the name up (no access, a loop of links) cannot
+// rule it out.
 bool SysMayNameFile(const SysName& name, SysHandle handle) {
   struct stat by_name {}, open_file {};
-  if (stat(name.c_str(), &by_name) != 0) return errno != ENOENT;
+  if (stat(name.c_str(), &by_name) != 0) return errno != ENOENT && errno != ENOTDIR;
   if (fstat(handle, &open_file) != 0) return true;
   return SameInode(by_name, open_file);
 }
