@@ -7,3 +7,16 @@
 #include "common/system.h"
 
 int ToolMain(int argc, SysChar* argv[]);
+
+// Whether a command-line argument asks for the usage text: "--help", and on
+// systems whose programs take them, "/?".
+inline bool IsHelpSwitch(const SysChar* argument) {
+  const auto is = [argument](const char* text) {
+    const SysChar* given = argument;
+    for (; *text != '\0'; ++text, ++given) {
+      if (*given != static_cast<SysChar>(*text)) return false;
+    }
+    return *given == SysChar{0};
+  };
+  return is("--help") || (kSysSlashSwitches && is("/?"));
+}

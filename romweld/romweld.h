@@ -5,6 +5,7 @@
 // How far a run got; the process exit status.
 enum ExitStatus : int {
   kImageWritten = 0,       // the block pass ran; warnings may have been printed
+  kUsageShown = 0,         // the usage text was asked for
   kNoOutputName = 1,       // "romweld.ini" unreadable, or no "OUTNAME:" entry
   kCannotCreateOutput = 2, // the output file could not be created
   kCannotReopenIni = 3,    // "romweld.ini" failed to open for the block pass

@@ -857,10 +857,44 @@ TEST(Romweld, ArgumentsAreIgnored) {
   ScratchDir dir;
   dir.Write("romweld.ini", kHeader + "AT 0000h\nboot.bin\n");
   dir.Write("boot.bin", kBoot);
-  const RunResult run = RunRomweld({.cwd = dir.path()}, {"other.ini", "-h"});
+  // "/?" is a file name on POSIX systems, as an argument it is ignored.
+  const std::vector<std::string> args =
+      tooltest::WindowsBuild() || tooltest::DosBuild() ? std::vector<std::string>{"other.ini", "-h"}
+                                                       : std::vector<std::string>{"/?", "-h"};
+  const RunResult run = RunRomweld({.cwd = dir.path()}, args);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.Read("out.bin"), Image({{0, kBoot}}));
+}
+
+// A first argument that asks for help prints the usage text, and the job
+// is not run: no file changes.
+TEST(Romweld, HelpTouchesNoFile) {
+  const std::string usage = ConsoleText(Cp866(
+      "\nФормат командной строки - \n"
+      "  romweld.exe\n"
+      "   читает romweld.ini в текущем каталоге и записывает\n"
+      "   образ ПЗУ в файл, названный в нём после OUTNAME:\n"
+      "   коды возврата:\n"
+      "     0 - образ записан\n"
+      "     1 - нет romweld.ini или в нём нет OUTNAME:\n"
+      "     2 - не могу создать файл образа\n"
+      "     3 - не могу снова открыть romweld.ini\n"
+      "     4 - образ не такой, как задано (см. сообщения)\n"
+      "\n"));
+  std::vector<std::vector<std::string>> asks = {{"--help"}, {"--help", "more"}};
+  if (tooltest::WindowsBuild() || tooltest::DosBuild()) asks.push_back({"/?"});
+  for (const auto& args : asks) {
+    SCOPED_TRACE(args.size() == 1 ? args[0] : args[0] + " " + args[1]);
+    ScratchDir dir;
+    dir.Write("romweld.ini", kHeader + "AT 0000h\nboot.bin\n");
+    dir.Write("boot.bin", kBoot);
+    dir.Write("out.bin", "earlier");
+    const RunResult run = RunRomweld({.cwd = dir.path()}, args);
+    EXPECT_EQ(run.out, usage);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(dir.Read("out.bin"), "earlier");
+  }
 }
 
 // Reading a process's own memory from offset 0 fails with EIO: a real read

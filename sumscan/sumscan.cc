@@ -11,7 +11,7 @@
 namespace {
 
 enum ExitStatus : int {
-  kPrinted = 0,       // the check word was printed
+  kPrinted = 0,       // the check word was printed, or the usage text asked for
   kUsage = 1,         // wrong number of arguments
   kCannotOpen = 2,    // the input file could not be opened
   kInputOutputFailed = 3,  // the input could not be read, or the result not written
@@ -39,6 +39,11 @@ int ToolMain(int argc, SysChar* argv[]) {
   // Used whole, however long: the name is never copied into a fixed buffer.
   const SysChar* fName = argv[1];
   File* in = OpenInput(SysName(fName));
+  // Help asked for, and no file of that name.
+  if (in == nullptr && IsHelpSwitch(fName)) {
+    Usage();
+    return kPrinted;
+  }
   if (in == nullptr) {
     console::Print(messages::kCannotOpen, fName);
     return kCannotOpen;

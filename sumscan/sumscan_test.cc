@@ -192,6 +192,26 @@ TEST(Sumscan, MappedAndReadWordsMatchTheReferenceAtWindowEdges) {
   }
 }
 
+// "--help", and on DOS and Windows "/?", print the usage text when no file
+// has that name; a file that has it is read like any other.
+TEST(Sumscan, HelpWhenNoFileHasItsName) {
+  const std::string usage = ConsoleText(Cp866(kUsage));
+  const bool slash = tooltest::WindowsBuild() || tooltest::DosBuild();
+  ScratchDir dir;
+  for (const char* ask : {"--help", "/?"}) {
+    SCOPED_TRACE(ask);
+    const RunResult run = RunSumscan({ask}, {.cwd = dir.path()});
+    const bool help = ask[0] == '-' || slash;
+    EXPECT_EQ(run.out, help ? usage : CannotOpen(ask));
+    EXPECT_EQ(run.status, help ? 0 : 2);
+  }
+  if (tooltest::NoDosName("--help")) return;
+  dir.Write("--help", "123456789");
+  const RunResult file = RunSumscan({"--help"}, {.cwd = dir.path()});
+  EXPECT_EQ(file.out, "CRC = 31C3");
+  EXPECT_EQ(file.status, 0);
+}
+
 TEST(Sumscan, WrongArgumentCountPrintsUsage) {
   const std::string usage = ConsoleText(Cp866(kUsage));
   ScratchDir dir;

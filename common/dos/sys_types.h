@@ -15,6 +15,8 @@ using SysHandle = std::uint16_t;
 inline constexpr char kSysNewline[] = "\r\n";
 // COMMAND.COM starts its prompt on a fresh line itself.
 inline constexpr bool kSysPromptNeedsFreshLine = false;
+// "/?" asks for help, as it does of every program here.
+inline constexpr bool kSysSlashSwitches = true;
 
 // Bytes each open file buffers: four sectors. romweld keeps three files
 // open, and a call of DOS costs little next to the bytes it moves.

@@ -23,6 +23,8 @@ inline constexpr char kSysNewline[] = "\n";
 // A Unix shell starts its prompt right after the last character a program
 // wrote, so a terminal gets a newline at exit when the output lacks one.
 inline constexpr bool kSysPromptNeedsFreshLine = true;
+// Options are written with dashes only ("--help"): "/?" is a file name.
+inline constexpr bool kSysSlashSwitches = false;
 
 // Bytes each open file buffers: the page size, as the C library's streams
 // take for a file.

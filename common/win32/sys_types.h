@@ -17,6 +17,8 @@ using SysHandle = void*;  // a HANDLE
 inline constexpr char kSysNewline[] = "\r\n";
 // cmd and PowerShell start their prompt on a fresh line themselves.
 inline constexpr bool kSysPromptNeedsFreshLine = false;
+// "/?" asks for help, as it does of every program here.
+inline constexpr bool kSysSlashSwitches = true;
 
 // Bytes each open file buffers: the page size, as the C runtime's streams
 // take for a file.
