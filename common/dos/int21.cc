@@ -20,8 +20,9 @@ std::uint16_t Offset(const void* pointer) {
   return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(pointer));
 }
 
-// A call whose result is AX, or DOS's error code in AX.
-Result Call(DosRegisters registers) {
+// A call whose result is AX, or DOS's error code in AX. One copy for all
+// of them: each call site then only fills the registers.
+[[gnu::noinline]] Result Call(DosRegisters&& registers) {
   const bool failed = DosInt21(&registers);
   return {!failed, registers.ax};
 }
@@ -59,13 +60,12 @@ Result Close(std::uint16_t handle) {
   return Call({.ax = 0x3E00, .bx = handle});
 }
 
-Result Seek(std::uint16_t handle, SeekFrom from, std::int32_t offset, std::uint32_t& position) {
-  // 42h: LSEEK; AL the origin, CX:DX the offset, the position back in DX:AX.
-  const auto distance = static_cast<std::uint32_t>(offset);
+Result Seek(std::uint16_t handle, SeekFrom from, std::uint32_t& position) {
+  // 42h: LSEEK; AL the origin, CX:DX the distance, the position back in DX:AX.
   DosRegisters registers{.ax = static_cast<std::uint16_t>(0x4200 | static_cast<std::uint8_t>(from)),
                          .bx = handle,
-                         .cx = static_cast<std::uint16_t>(distance >> 16),
-                         .dx = static_cast<std::uint16_t>(distance)};
+                         .cx = static_cast<std::uint16_t>(position >> 16),
+                         .dx = static_cast<std::uint16_t>(position)};
   const bool failed = DosInt21(&registers);
   position = static_cast<std::uint32_t>(registers.dx) << 16 | registers.ax;
   return {!failed, registers.ax};

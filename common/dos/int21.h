@@ -42,10 +42,11 @@ Result Read(std::uint16_t handle, void* buffer, std::uint16_t size);
 // the file here".
 Result Write(std::uint16_t handle, const void* buffer, std::uint16_t size);
 Result Close(std::uint16_t handle);
-// Moves the handle's position to `offset` from `from`; `position` is then
-// the new one, from the start of the file.
+// Moves the handle's position `position` bytes from `from` (a signed
+// distance for kCurrent and kEnd); `position` is then the new one, from the
+// start of the file.
 enum class SeekFrom : std::uint8_t { kStart = 0, kCurrent = 1, kEnd = 2 };
-Result Seek(std::uint16_t handle, SeekFrom from, std::int32_t offset, std::uint32_t& position);
+Result Seek(std::uint16_t handle, SeekFrom from, std::uint32_t& position);
 // Renames a file within its drive; fails when `to` exists (5 access denied).
 Result Rename(const char* from, const char* to);
 Result Delete(const char* name);

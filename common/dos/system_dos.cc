@@ -16,17 +16,6 @@ constexpr std::size_t kNameSize = dos::kTrueNameSize;
 
 // --- Names as DOS opens them -------------------------------------------------
 
-// Appends the bytes [from, to), at most `most` of them, to out[0..at) in
-// upper case. False when they do not fit.
-bool AppendFolded(const char* from, const char* to, std::size_t most, char (&out)[kNameSize], std::size_t& at) {
-  for (; from < to && most > 0; ++from, --most) {
-    if (at + 1 >= kNameSize) return false;
-    const char c = *from;
-    out[at++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  return true;
-}
-
 // `name` as DOS opens it: each part of the path without its trailing dots
 // and blanks, in upper case, its name cut to 8 characters and its extension
 // to 3 ("." and ".." as they are). DOS opens `name` as that file, but
@@ -34,33 +23,33 @@ bool AppendFolded(const char* from, const char* to, std::size_t most, char (&out
 // `main` would be two names of one file), so every name is opened and made
 // canonical in this form. False when it does not fit.
 bool DosName(const char* name, char (&out)[kNameSize]) {
-  std::size_t at = 0;
-  const char* part = name;
-  if (name[0] != '\0' && name[1] == ':') part += 2;  // the drive
-  if (!AppendFolded(name, part, 2, out, at)) return false;
-  for (;;) {
-    const char* end = part;
-    bool dots = true;
-    for (; *end != '\0' && *end != '\\' && *end != '/'; ++end) dots = dots && *end == '.';
-    if (dots) {
-      if (!AppendFolded(part, end, kNameSize, out, at)) return false;
-    } else {
-      const char* last = end;
-      while (last > part && (last[-1] == '.' || last[-1] == ' ')) --last;
-      const char* dot = part;
-      while (dot < last && *dot != '.') ++dot;
-      const char* stem = dot;
-      while (stem > part && stem[-1] == ' ') --stem;
-      if (!AppendFolded(part, stem, 8, out, at)) return false;
-      if (dot < last && !(AppendFolded(dot, dot + 1, 1, out, at) && AppendFolded(dot + 1, last, 3, out, at))) {
-        return false;
+  char* next = out;
+  char* part = out;        // where the part of the path begins
+  bool named = false;      // the part holds more than dots
+  bool extension = false;  // past the dot that ends its name
+  int kept = 0;            // bytes of the name or the extension so far
+  for (const char* in = name;; ++in) {
+    char c = *in;
+    const bool ends = c == '\0' || c == '\\' || c == '/' || (c == ':' && in == name + 1);
+    if (ends || (c == '.' && named && !extension)) {
+      while (named && next > part && (next[-1] == ' ' || (ends && next[-1] == '.'))) --next;
+      if (c == '\0') break;
+      extension = !ends;
+      if (ends) {
+        part = next + 1;
+        named = false;
       }
+      kept = 0;
+    } else {
+      named = named || c != '.';
+      if (kept == (extension ? 3 : 8)) continue;
+      ++kept;
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
-    if (*end == '\0') break;
-    if (!AppendFolded(end, end + 1, 1, out, at)) return false;
-    part = end + 1;
+    if (next == out + kNameSize - 1) return false;
+    *next++ = c;
   }
-  out[at] = '\0';
+  *next = '\0';
   return true;
 }
 
@@ -158,10 +147,9 @@ bool SysOpenInput(const SysName& name, SysHandle& handle) {
 // for a handle.
 bool SysIdentify(SysHandle handle, SysFileId& id) {
   const Opened* opened = Find(handle);
-  std::uint32_t at = 0, size = 0, back = 0;
-  if (opened == nullptr || !dos::Seek(handle, dos::SeekFrom::kCurrent, 0, at).ok ||
-      !dos::Seek(handle, dos::SeekFrom::kEnd, 0, size).ok ||
-      !dos::Seek(handle, dos::SeekFrom::kStart, static_cast<std::int32_t>(at), back).ok) {
+  std::uint32_t at = 0, size = 0;
+  if (opened == nullptr || !dos::Seek(handle, dos::SeekFrom::kCurrent, at).ok ||
+      !dos::Seek(handle, dos::SeekFrom::kEnd, size).ok || !dos::Seek(handle, dos::SeekFrom::kStart, at).ok) {
     return false;
   }
   id = {};
@@ -233,8 +221,8 @@ constexpr char kSiblingLetters[] = "W0123456789ABCDEFGHIJKLMNOPQRSTUVXYZ";
 // DOS call, and between two calls they tell what exists.
 struct Image {
   char target[kNameSize];
-  char sibling[kNameSize];  // what Sibling made last
-  std::size_t stem;         // target's bytes before the last part's extension
+  char sibling[kNameSize];  // target up to its extension, then ~R and a letter
+  std::size_t stem;         // the bytes of target before its extension
   SysHandle handle;
   bool open;
   char temp;
@@ -243,14 +231,9 @@ struct Image {
 
 extern "C" void DosBreak();
 
+// The name beside the output with the extension ~R and `letter`.
 const char* Sibling(char letter) {
-  std::memcpy(Output.sibling, Output.target, Output.stem);
-  char* next = Output.sibling + Output.stem;
-  *next++ = '.';
-  *next++ = '~';
-  *next++ = 'R';
-  *next++ = letter;
-  *next = '\0';
+  Output.sibling[Output.stem + 3] = letter;
   return Output.sibling;
 }
 
@@ -269,17 +252,22 @@ void Settle() {
   Output.temp = Output.aside = 0;
 }
 
-// The output's part of `target` (where stem ends), or false for a name that
-// no file can have ("", "dir\", "..") or one with no room for ~R and a letter.
-bool FindStem() {
+// Copies `target` into `sibling` up to the extension of its last part, and
+// ".~R" after it. False for a name that no file can have ("", "dir\",
+// "..") and for one without room for the new extension.
+bool PrepareSibling() {
   std::size_t part = 0, at = 0;
   for (; Output.target[at] != '\0'; ++at) {
     const char c = Output.target[at];
     if (c == '\\' || c == '/' || c == ':') part = at + 1;
   }
-  Output.stem = part;
-  while (Output.stem < at && Output.target[Output.stem] != '.') ++Output.stem;
-  return Output.stem > part && Output.stem + 5 <= kNameSize;
+  std::size_t stem = part;
+  while (stem < at && Output.target[stem] != '.') ++stem;
+  if (stem == part || stem + 5 > kNameSize) return false;
+  std::memcpy(Output.sibling, Output.target, stem);
+  std::memcpy(Output.sibling + stem, ".~R?", 5);
+  Output.stem = stem;
+  return true;
 }
 
 }  // namespace
@@ -292,11 +280,11 @@ void DosOnBreak() {
 bool SysCreateOutput(const SysName& name, SysHandle& handle) {
   Output.open = false;
   Output.temp = Output.aside = 0;
-  if (!DosName(name.c_str(), Output.target) || !FindStem()) return false;
+  if (!DosName(name.c_str(), Output.target) || !PrepareSibling()) return false;
   // What is there now, and that it may be written, as creating it would
   // have required: a file without the read-only attribute that opens for
-  // writing. DOSBox shows a host file that it may not even read by its
-  // attributes alone.
+  // writing. A file that DOSBox cannot open at all (a host file that its
+  // user may not read) still shows by its attributes.
   const dos::Result attributes = dos::Attributes(Output.target);
   if (attributes.ok && (attributes.value & kReadOnly) != 0) return false;
   const dos::Result earlier = dos::Open(Output.target, dos::Access::kReadWrite);
@@ -323,7 +311,8 @@ bool SysCreateOutput(const SysName& name, SysHandle& handle) {
     // No new file beside it (a full root folder, a folder that the host
     // does not let DOSBox write): an earlier image that may be written is
     // written in place.
-    const dos::Result made = earlier.ok ? dos::Create(Output.target) : earlier;
+    if (!earlier.ok) return false;
+    const dos::Result made = dos::Create(Output.target);
     if (!made.ok) return false;
     Output.handle = made.value;
     Output.open = true;
