@@ -876,6 +876,27 @@ TEST(Romweld, ReadOnlyInputsAreRead) {
   EXPECT_EQ(unreadable_ini.status, 1);
 }
 
+// An output that may not be written is refused, untouched, as creating it
+// would have been. DOSBox's host mount shows no read-only attribute, but
+// refuses to write a host file that its user may not write.
+TEST(Romweld, ReadOnlyOutputIsRefused) {
+  const auto prefix = tooltest::UnprivilegedPrefix();
+  if (!prefix) GTEST_SKIP() << "cannot run as an unprivileged user here";
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  fs::permissions(dir.path(), fs::perms::all);
+  dir.Write("romweld.ini", kHeader + "AT 0000h\nboot.bin\n");
+  dir.Write("boot.bin", kBoot);
+  dir.Write("out.bin", kEarlierImage);
+  fs::permissions(dir / "out.bin", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::vector<std::string> before = Listing(dir);
+  const RunResult run = RunRomweld({.cwd = dir.path(), .prefix = *prefix});
+  EXPECT_EQ(run.out, CannotOpen("out.bin"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(dir.Read("out.bin") == kEarlierImage) << "the output changed";
+  EXPECT_EQ(Listing(dir), before);
+}
+
 // --- A last block past 2 GiB ----------------------------------------------------
 
 // Reads an image from `fd` to its end, comparing each piece as it comes with
@@ -1025,7 +1046,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BlockNameOf300", kHeader + "AT 0000h\n" + kName127 + std::string(173, 'A') + "\n", CannotOpen(kName127), 4,
              std::nullopt, {{kName127, kBoot}}},
         Case{"OutputNameOf300", "OUTNAME:\n" + std::string(300, 'o') + "\n", CannotOpen(std::string(127, 'o')), 2,
-             std::nullopt, {}, Names::kAny, std::string(127, 'o')}),
+             std::nullopt, {}, Names::kAny, std::string(127, 'o')},
+        // DOS and Windows drop the trailing dot (DOSBox's TRUENAME keeps it):
+        // the output is the block, which must stay as it was.
+        Case{"TrailingDotNamesTheBlock", "OUTNAME:\nMAIN.\nAT 0000h\nmain\n", CannotOpen("MAIN."), 2, kMain,
+             {{"main", kMain}}, Names::kDosOrWindows, "main"}),
     CaseName);
 
 // Names with "../" and absolute names are opened as written.

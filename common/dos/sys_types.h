@@ -12,6 +12,16 @@
 using SysChar = char;
 using SysHandle = std::uint16_t;
 
+// A file as DOS tells it from every other: the canonical name that TRUENAME
+// gives for the name it was opened by (128 bytes, int21.h's kTrueNameSize,
+// the rest zero), and its size, which no DOS file system takes past 4 GiB.
+inline constexpr std::size_t kSysCanonicalNameSize = 128;
+struct SysFileId {
+  char name[kSysCanonicalNameSize] = {};
+  std::uint32_t size = 0;
+  bool operator==(const SysFileId&) const = default;
+};
+
 inline constexpr char kSysNewline[] = "\r\n";
 // COMMAND.COM starts its prompt on a fresh line itself.
 inline constexpr bool kSysPromptNeedsFreshLine = false;
