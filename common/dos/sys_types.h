@@ -26,6 +26,11 @@ inline constexpr char kSysNewline[] = "\r\n";
 // COMMAND.COM starts its prompt on a fresh line itself.
 inline constexpr bool kSysPromptNeedsFreshLine = false;
 
+// romweld.ini's bytes are only counted, not hashed (ByteDigest): DOS runs
+// nothing beside the program that could edit the file meanwhile, and a
+// 64-bit multiply per byte in 16-bit code costs a large file seconds.
+inline constexpr bool kSysHashesText = false;
+
 // Bytes each open file buffers: four sectors. romweld keeps three files
 // open, and a call of DOS costs little next to the bytes it moves.
 inline constexpr std::size_t kFileBufferSize = 2048;

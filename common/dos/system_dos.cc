@@ -350,6 +350,8 @@ bool SysCommitOutput(SysHandle handle) {
   return done;
 }
 
+bool SysWritesOutputDirectly(SysHandle) { return Output.temp == 0; }
+
 void SysDiscardOutput(SysHandle handle) {
   SysClose(handle);
   Output.open = false;

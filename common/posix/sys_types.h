@@ -24,6 +24,10 @@ inline constexpr char kSysNewline[] = "\n";
 // wrote, so a terminal gets a newline at exit when the output lacks one.
 inline constexpr bool kSysPromptNeedsFreshLine = true;
 
+// romweld.ini's bytes are hashed in each pass that reads it (ByteDigest):
+// another process may edit it while romweld runs.
+inline constexpr bool kSysHashesText = true;
+
 // Bytes each open file buffers: the page size, as the C library's streams
 // take for a file.
 inline constexpr std::size_t kFileBufferSize = 4096;

@@ -18,6 +18,10 @@ inline constexpr char kSysNewline[] = "\r\n";
 // cmd and PowerShell start their prompt on a fresh line themselves.
 inline constexpr bool kSysPromptNeedsFreshLine = false;
 
+// romweld.ini's bytes are hashed in each pass that reads it (ByteDigest):
+// another process may edit it while romweld runs.
+inline constexpr bool kSysHashesText = true;
+
 // Bytes each open file buffers: the page size, as the C runtime's streams
 // take for a file.
 inline constexpr std::size_t kFileBufferSize = 4096;
