@@ -144,7 +144,7 @@ void RunCase(const Case& c, const std::vector<std::string>& prefix = {}, const s
   if (const auto why = CannotRun(c.names, names)) GTEST_SKIP() << *why;
   bool image_is_a_file = false;
   for (const File& file : c.files) image_is_a_file = image_is_a_file || file.name == c.image_name;
-  const auto run = [&](bool earlier) {
+  const auto run_once = [&](bool earlier) {
     ScratchDir dir;
     dir.Write("romweld.ini", c.ini);
     for (const File& file : c.files) dir.Write(file.name, file.bytes);
@@ -168,10 +168,10 @@ void RunCase(const Case& c, const std::vector<std::string>& prefix = {}, const s
     // No new file left beside it, under the image's name or any other.
     EXPECT_EQ(Listing(dir), before);
   };
-  run(false);
+  run_once(false);
   if (c.status != 0 && c.over_earlier_image && !image_is_a_file && !::testing::Test::HasFatalFailure()) {
     SCOPED_TRACE("over an earlier image");
-    run(true);
+    run_once(true);
   }
 }
 
