@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "common/cp866.h"
 #include "common/text.h"
@@ -13,6 +14,15 @@
 
 using SysChar = wchar_t;
 using SysHandle = void*;  // a HANDLE
+
+// A file on a disk as GetFileInformationByHandle tells it from every other:
+// the volume's serial number and the file index on it, and its size.
+struct SysFileId {
+  std::uint32_t volume = 0;
+  std::uint64_t index = 0;
+  std::uint64_t size = 0;
+  bool operator==(const SysFileId&) const = default;
+};
 
 inline constexpr char kSysNewline[] = "\r\n";
 // cmd and PowerShell start their prompt on a fresh line themselves.
