@@ -16,15 +16,15 @@
 #include "common/utf8.h"
 
 // The bytes a read of a file took so far: how many, and what they hash to
-// (64-bit FNV-1a). Two reads of one file that took the same bytes have the
-// same digest; a file edited between them has another one, but for a chance
-// of about one in 2^64.
+// (64-bit FNV-1a, where the system hashes them: kSysHashesText). Two reads
+// of one file that took the same bytes have the same digest; a file edited
+// between them has another one, but for a chance of about one in 2^64.
 struct ByteDigest {
   std::uint64_t length = 0;
   std::uint64_t hash = 0xCBF29CE484222325;  // FNV-1a's offset basis
 
   void Add(std::uint8_t byte) {
-    hash = (hash ^ byte) * 0x100000001B3;  // FNV's 64-bit prime
+    if constexpr (kSysHashesText) hash = (hash ^ byte) * 0x100000001B3;  // FNV's 64-bit prime
     ++length;
   }
   bool operator==(const ByteDigest&) const = default;

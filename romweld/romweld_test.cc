@@ -3,11 +3,15 @@
 // compared byte for byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -717,142 +721,6 @@ INSTANTIATE_TEST_SUITE_P(
              {{"boot.bin", kBoot}, {"main.bin", kMain}}, Names::kPosix, "MAIN.BIN"}),
     CaseName);
 
-// --- An earlier image ------------------------------------------------------------
-
-// The image is written beside the output and renamed in: what was there
-// before is replaced whole, or, after a failure, kept (RunCase tries every
-// failing row over an earlier image).
-const std::string kTypical = kHeader + "AT 0000h\nboot.bin\nAT 0100h\nmain.bin\n";
-const std::string kTypicalImage = Image({{0, kBoot}, {0x100, kMain}});
-
-void WriteTypicalJob(const ScratchDir& dir) {
-  dir.Write("romweld.ini", kTypical);
-  dir.Write("boot.bin", kBoot);
-  dir.Write("main.bin", kMain);
-}
-
-// No file but the image may be new in `dir`.
-void ExpectNoNewFile(const std::filesystem::path& dir) {
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    EXPECT_EQ(entry.path().filename().string().find(".romweld-"), std::string::npos) << entry.path();
-  }
-}
-
-TEST(RomweldEarlierImage, RebuiltExactlyOverALongerOne) {
-  const ScratchDir dir;
-  WriteTypicalJob(dir);
-  dir.Write("out.bin", kEarlierImage);
-  const RunResult run = RunRomweld({.cwd = dir.path()});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(dir.Read("out.bin") == kTypicalImage) << "the image differs";
-  ExpectNoNewFile(dir.path());
-}
-
-// Its permission bits stay; a new image gets those of any new file.
-TEST(RomweldEarlierImage, KeepsItsPermissionBits) {
-  if (const auto why = CannotRun(Names::kPosix, {})) GTEST_SKIP() << *why;
-  namespace fs = std::filesystem;
-  const ScratchDir dir;
-  WriteTypicalJob(dir);
-  dir.Write("out.bin", kEarlierImage);
-  fs::permissions(dir / "out.bin", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(RunRomweld({.cwd = dir.path()}).status, 0);
-  EXPECT_EQ(fs::status(dir / "out.bin").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-
-  const mode_t mask = umask(0);
-  umask(mask);
-  fs::remove(dir / "out.bin");
-  EXPECT_EQ(RunRomweld({.cwd = dir.path()}).status, 0);
-  EXPECT_EQ(static_cast<mode_t>(fs::status(dir / "out.bin").permissions()), 0666 & ~mask);
-}
-
-// A hard link is another name of the earlier file, which the new image
-// does not overwrite.
-TEST(RomweldEarlierImage, HardLinkKeepsTheEarlierImage) {
-  if (const auto why = CannotRunLinked(Names::kAny, true)) GTEST_SKIP() << *why;
-  const ScratchDir dir;
-  WriteTypicalJob(dir);
-  dir.Write("out.bin", kEarlierImage);
-  std::filesystem::create_hard_link(dir / "out.bin", dir / "copy.bin");
-  EXPECT_EQ(RunRomweld({.cwd = dir.path()}).status, 0);
-  EXPECT_TRUE(dir.Read("out.bin") == kTypicalImage) << "the image differs";
-  EXPECT_TRUE(dir.Read("copy.bin") == kEarlierImage) << "the link's file changed";
-}
-
-// The link stays, and its target is replaced by a new file made beside it.
-TEST(RomweldEarlierImage, SymbolicLinkReplacesItsTarget) {
-  if (const auto why = CannotRun(Names::kPosix, {})) GTEST_SKIP() << *why;
-  const ScratchDir dir;
-  WriteTypicalJob(dir);
-  std::filesystem::create_directory(dir / "images");
-  dir.Write("images/real.bin", kEarlierImage);
-  std::filesystem::create_symlink("images/real.bin", dir / "out.bin");
-  EXPECT_EQ(RunRomweld({.cwd = dir.path()}).status, 0);
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "out.bin"));
-  EXPECT_TRUE(dir.Read("images/real.bin") == kTypicalImage) << "the image differs";
-  ExpectNoNewFile(dir.path());
-  ExpectNoNewFile(dir / "images");
-}
-
-// Not a regular file: written directly, as there is nothing to keep.
-TEST(RomweldEarlierImage, DevNullIsWrittenDirectly) {
-  if (const auto why = CannotRun(Names::kPosix, {})) GTEST_SKIP() << *why;
-  const ScratchDir dir;
-  WriteTypicalJob(dir);
-  dir.Write("romweld.ini", "OUTNAME:\n/dev/null\n" + kTypical.substr(kHeader.size()));
-  const RunResult run = RunRomweld({.cwd = dir.path()});
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
-  ExpectNoNewFile(dir.path());
-}
-
-// As a user who may not write the output or its folder: the scratch files
-// belong to root.
-TEST(RomweldEarlierImage, UnwritableOutputOrFolder) {
-  const auto prefix = tooltest::UnprivilegedPrefix();
-  if (!prefix) GTEST_SKIP() << "cannot run as an unprivileged user here";
-  namespace fs = std::filesystem;
-  const auto readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                        fs::perms::others_read | fs::perms::others_exec;
-  const auto everyone_writes = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                               fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
-  {
-    SCOPED_TRACE("a read-only output is refused, untouched");
-    const ScratchDir dir;
-    WriteTypicalJob(dir);
-    fs::permissions(dir.path(), fs::perms::all);
-    dir.Write("out.bin", kEarlierImage);
-    const RunResult run = RunRomweld({.cwd = dir.path(), .prefix = *prefix});
-    EXPECT_EQ(run.out, CannotOpen("out.bin"));
-    EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(dir.Read("out.bin") == kEarlierImage) << "the earlier image changed";
-    ExpectNoNewFile(dir.path());
-  }
-  {
-    SCOPED_TRACE("a folder that takes no new file: the writable output is written in place");
-    const ScratchDir dir;
-    WriteTypicalJob(dir);
-    dir.Write("out.bin", kEarlierImage);
-    fs::permissions(dir / "out.bin", everyone_writes);
-    fs::permissions(dir.path(), readable);
-    const RunResult run = RunRomweld({.cwd = dir.path(), .prefix = *prefix});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(dir.Read("out.bin") == kTypicalImage) << "the image differs";
-  }
-  {
-    SCOPED_TRACE("a folder that takes no new file, and no output there: refused");
-    const ScratchDir dir;
-    WriteTypicalJob(dir);
-    fs::permissions(dir.path(), readable);
-    const RunResult run = RunRomweld({.cwd = dir.path(), .prefix = *prefix});
-    EXPECT_EQ(run.out, CannotOpen("out.bin"));
-    EXPECT_EQ(run.status, 2);
-    EXPECT_FALSE(dir.Exists("out.bin"));
-  }
-}
-
 TEST(Romweld, ArgumentsAreIgnored) {
   ScratchDir dir;
   dir.Write("romweld.ini", kHeader + "AT 0000h\nboot.bin\n");
@@ -986,6 +854,254 @@ TEST(Romweld, ReadOnlyInputsAreRead) {
   const RunResult unreadable_ini = RunRomweld({.cwd = dir.path(), .prefix = *prefix});
   EXPECT_EQ(unreadable_ini.out, CannotOpen("romweld.ini"));
   EXPECT_EQ(unreadable_ini.status, 1);
+}
+
+// An output that may not be written is refused, untouched, as creating it
+// would have been. As root every POSIX file may be written, so this runs as
+// an unprivileged user; DOSBox's host mount shows no read-only attribute,
+// but refuses to write a host file that its user may not write. Wine shows
+// such a file as read-only, and opens it for writing as root all the same:
+// the Windows build looks at the attribute itself.
+TEST(Romweld, ReadOnlyOutputIsRefused) {
+  const auto prefix = tooltest::WindowsBuild() ? std::optional(std::vector<std::string>{}) : tooltest::UnprivilegedPrefix();
+  if (!prefix) GTEST_SKIP() << "cannot run as an unprivileged user here";
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  fs::permissions(dir.path(), fs::perms::all);
+  dir.Write("romweld.ini", kHeader + "AT 0000h\nboot.bin\n");
+  dir.Write("boot.bin", kBoot);
+  dir.Write("out.bin", kEarlierImage);
+  fs::permissions(dir / "out.bin", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::vector<std::string> before = Listing(dir);
+  const RunResult run = RunRomweld({.cwd = dir.path(), .prefix = *prefix});
+  EXPECT_EQ(run.out, CannotOpen("out.bin"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(dir.Read("out.bin") == kEarlierImage) << "the output changed";
+  EXPECT_EQ(Listing(dir), before);
+}
+
+// --- What becomes of an earlier image --------------------------------------------
+
+constexpr const char* kNoLinksOnDos = "DOS has no links, and DOSBox shows the host's as files of their own";
+
+// The image is written beside the output and renamed in: what was there
+// before is replaced whole, or, after a failure, kept (RunCase tries every
+// failing row over an earlier image).
+const std::string kTypical = kHeader + "AT 0000h\nboot.bin\nAT 0100h\nmain.bin\n";
+const std::string kTypicalImage = Image({{0, kBoot}, {0x100, kMain}});
+
+void WriteTypicalJob(const ScratchDir& dir) {
+  dir.Write("romweld.ini", kTypical);
+  dir.Write("boot.bin", kBoot);
+  dir.Write("main.bin", kMain);
+}
+
+// No file but the image may be new in `dir`.
+void ExpectNoNewFile(const std::filesystem::path& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    EXPECT_EQ(entry.path().filename().string().find(".romweld-"), std::string::npos) << entry.path();
+  }
+}
+
+TEST(RomweldEarlierImage, RebuiltExactlyOverALongerOne) {
+  const ScratchDir dir;
+  WriteTypicalJob(dir);
+  dir.Write("out.bin", kEarlierImage);
+  const RunResult run = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(dir.Read("out.bin") == kTypicalImage) << "the image differs";
+  ExpectNoNewFile(dir.path());
+}
+
+// Its permission bits stay; a new image gets those of any new file.
+TEST(RomweldEarlierImage, KeepsItsPermissionBits) {
+  if (const auto why = CannotRun(Names::kPosix, {})) GTEST_SKIP() << *why;
+  namespace fs = std::filesystem;
+  const ScratchDir dir;
+  WriteTypicalJob(dir);
+  dir.Write("out.bin", kEarlierImage);
+  fs::permissions(dir / "out.bin", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(RunRomweld({.cwd = dir.path()}).status, 0);
+  EXPECT_EQ(fs::status(dir / "out.bin").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  const mode_t mask = umask(0);
+  umask(mask);
+  fs::remove(dir / "out.bin");
+  EXPECT_EQ(RunRomweld({.cwd = dir.path()}).status, 0);
+  EXPECT_EQ(static_cast<mode_t>(fs::status(dir / "out.bin").permissions()), 0666 & ~mask);
+}
+
+// A hard link is another name of the earlier file, which the new image
+// does not overwrite.
+TEST(RomweldEarlierImage, HardLinkKeepsTheEarlierImage) {
+  if (const auto why = CannotRunLinked(Names::kAny, true)) GTEST_SKIP() << *why;
+  const ScratchDir dir;
+  WriteTypicalJob(dir);
+  dir.Write("out.bin", kEarlierImage);
+  std::filesystem::create_hard_link(dir / "out.bin", dir / "copy.bin");
+  EXPECT_EQ(RunRomweld({.cwd = dir.path()}).status, 0);
+  EXPECT_TRUE(dir.Read("out.bin") == kTypicalImage) << "the image differs";
+  EXPECT_TRUE(dir.Read("copy.bin") == kEarlierImage) << "the link's file changed";
+}
+
+// Not a regular file: written directly, as there is nothing to keep.
+TEST(RomweldEarlierImage, DevNullIsWrittenDirectly) {
+  if (const auto why = CannotRun(Names::kPosix, {})) GTEST_SKIP() << *why;
+  const ScratchDir dir;
+  WriteTypicalJob(dir);
+  dir.Write("romweld.ini", "OUTNAME:\n/dev/null\n" + kTypical.substr(kHeader.size()));
+  const RunResult run = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  ExpectNoNewFile(dir.path());
+}
+
+// A symbolic link named as the output stays one: the image replaces the
+// link's target, and is made beside it.
+TEST(RomweldEarlierImage, LinkedOutputReplacesItsTarget) {
+  if (tooltest::DosBuild()) GTEST_SKIP() << kNoLinksOnDos;
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "real");
+  dir.Write("real/image.bin", kEarlierImage);
+  std::filesystem::create_symlink("real/image.bin", dir / "out.bin");
+  dir.Write("romweld.ini", kHeader + "AT 0000h\nboot.bin\n");
+  dir.Write("boot.bin", kBoot);
+  const RunResult run = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "out.bin"));
+  EXPECT_TRUE(dir.Read("real/image.bin") == Image({{0, kBoot}})) << "image bytes differ";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "real"), {}), 1) << "a new file was left";
+}
+
+// A folder made immutable (chattr +i) takes no new file even from root, as
+// the tests run, while the files in it may still be written: it stands for
+// a folder whose permissions or ACL deny creating files.
+class ImmutableFolder {
+ public:
+  explicit ImmutableFolder(const std::filesystem::path& dir) : fd_(open(dir.c_str(), O_RDONLY | O_DIRECTORY)) {
+    set_ = Change(FS_IMMUTABLE_FL, 0);
+  }
+  ~ImmutableFolder() {
+    if (set_) Change(0, FS_IMMUTABLE_FL);
+    if (fd_ >= 0) close(fd_);
+  }
+  ImmutableFolder(const ImmutableFolder&) = delete;
+  ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  bool Change(int on, int off) const {
+    int flags = 0;
+    if (fd_ < 0 || ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return false;
+    flags = (flags | on) & ~off;
+    return ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+
+  int fd_;
+  bool set_ = false;
+};
+
+// Where no new file can be made beside an image that may be written, the
+// image is written in place, as it always was; with no image there, the
+// output is refused.
+TEST(RomweldEarlierImage, FolderWithoutRoomForANewFileIsWrittenInPlace) {
+  if (tooltest::DosBuild()) GTEST_SKIP() << "DOS folders have no permissions, and DOSBox maps none of the host's";
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "sub");
+  dir.Write("romweld.ini", "OUTNAME:\nsub/out.bin\nAT 0000h\nboot.bin\n");
+  dir.Write("boot.bin", kBoot);
+  dir.Write("sub/out.bin", kEarlierImage);
+  {
+    const ImmutableFolder locked(dir / "sub");
+    if (!locked.set()) GTEST_SKIP() << "cannot make a folder immutable here (root on ext4, tmpfs or the like)";
+    const RunResult run = RunRomweld({.cwd = dir.path()});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(dir.Read("sub/out.bin") == Image({{0, kBoot}})) << "image bytes differ";
+  }
+  std::filesystem::remove(dir / "sub/out.bin");
+  const ImmutableFolder locked(dir / "sub");
+  const RunResult none = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(none.out, CannotOpen("sub/out.bin"));
+  EXPECT_EQ(none.status, 2);
+  EXPECT_FALSE(dir.Exists("sub/out.bin"));
+}
+
+// The attribute letters that Windows' attrib shows for `name`: "A", "H",
+// "S" and the like, in the columns before the path.
+std::string AttributesOf(const ScratchDir& dir, const std::string& name) {
+  const std::string shown = tooltest::RunTool("ATTRIB_EXE", "attrib", {name}, {.cwd = dir.path()}).out;
+  const std::size_t drive = shown.find(":\\");
+  return drive == std::string::npos || drive == 0 ? "" : shown.substr(0, drive - 1);
+}
+
+// A rebuilt image keeps the earlier one's hidden and system attributes; a
+// new image has neither.
+TEST(RomweldEarlierImage, AttributesAreKept) {
+  if (!tooltest::WindowsBuild()) GTEST_SKIP() << "file attributes of Windows";
+  ScratchDir dir;
+  dir.Write("romweld.ini", kHeader + "AT 0000h\nboot.bin\n");
+  dir.Write("boot.bin", kBoot);
+  const RunResult fresh = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(fresh.status, 0);
+  const std::string new_image = AttributesOf(dir, "out.bin");
+  EXPECT_EQ(new_image.find_first_of("HS"), std::string::npos) << new_image;
+  // Wine's attrib takes one change per run.
+  for (const char* change : {"+h", "+s"}) tooltest::RunTool("ATTRIB_EXE", "attrib", {change, "out.bin"}, {.cwd = dir.path()});
+  ASSERT_EQ(AttributesOf(dir, "out.bin").find_first_of("HS"), 1u) << "attrib did not set them";
+  dir.Write("boot.bin", kMain);
+  const RunResult rebuilt = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(rebuilt.status, 0);
+  EXPECT_TRUE(dir.Read("out.bin") == Image({{0, kMain}})) << "image bytes differ";
+  const std::string kept = AttributesOf(dir, "out.bin");
+  EXPECT_NE(kept.find('H'), std::string::npos) << kept;
+  EXPECT_NE(kept.find('S'), std::string::npos) << kept;
+}
+
+// Ctrl+C while the image is written removes the new file and ends romweld
+// as Ctrl+C ends a console program, with STATUS_CONTROL_C_EXIT (C000013Ah),
+// of which the host sees the low byte. Wine turns a SIGINT of its process
+// into CTRL_C_EVENT. The block, a hole of 2 GiB, takes seconds to copy; the
+// signal comes as soon as the new file holds part of it.
+TEST(RomweldEarlierImage, CtrlCRemovesTheNewFile) {
+  if (!tooltest::WindowsBuild()) GTEST_SKIP() << "the Ctrl+C of a Windows console; POSIX signals have tests of their own";
+  ScratchDir dir;
+  dir.Write("romweld.ini", kHeader + "AT 0000h\nhole.bin\n");
+  dir.Write("hole.bin", "");
+  std::filesystem::resize_file(dir / "hole.bin", std::uint64_t{1} << 31);
+  dir.Write("out.bin", kEarlierImage);
+  const std::vector<std::string> before = Listing(dir);
+  // The shell's process becomes Wine's, and then the program's.
+  ScratchDir side;
+  const std::string pid_file = side / "pid";
+  const std::vector<std::string> prefix = {"timeout", "--signal=KILL", "120", "sh", "-c",
+                                           "echo $$ > \"$0\" && exec \"$@\"", pid_file};
+  std::atomic<bool> ended = false;
+  RunResult run;
+  std::thread romweld([&] {
+    run = RunRomweld({.cwd = dir.path(), .prefix = prefix});
+    ended = true;
+  });
+  const auto begun = [&] {
+    for (const std::string& name : Listing(dir)) {
+      if (name.rfind(".out.bin.romweld-", 0) == 0 && std::filesystem::file_size(dir / name) > 0) return true;
+    }
+    return false;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!ended && !begun() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const bool interrupted = !ended && begun();
+  if (interrupted) kill(static_cast<pid_t>(std::stoi(side.Read("pid"))), SIGINT);
+  romweld.join();
+  ASSERT_TRUE(interrupted) << "no new file seen while romweld ran";
+  EXPECT_EQ(run.status, 0x3A);
+  EXPECT_TRUE(dir.Read("out.bin") == kEarlierImage) << "the earlier image changed";
+  EXPECT_EQ(Listing(dir), before);
 }
 
 // --- A last block past 2 GiB ----------------------------------------------------
@@ -1144,7 +1260,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BlockNameOf300", kHeader + "AT 0000h\n" + kName127 + std::string(173, 'A') + "\n",
              CannotOpen(kName127, kTooLong), 4, std::nullopt, {{kName127, kBoot}}},
         Case{"OutputNameOf300", "OUTNAME:\n" + std::string(300, 'o') + "\n", CannotOpen(std::string(127, 'o'), kTooLong),
-             2, std::nullopt, {}, Names::kAny, std::string(127, 'o')}),
+             2, std::nullopt, {}, Names::kAny, std::string(127, 'o')},
+        // DOS and Windows drop the trailing dot (DOSBox's TRUENAME keeps it):
+        // the output is the block, which must stay as it was.
+        Case{"TrailingDotNamesTheBlock", "OUTNAME:\nMAIN.\nAT 0000h\nmain\n", CannotOpen("MAIN.", kBlockFile), 2, kMain,
+             {{"main", kMain}}, Names::kDosOrWindows, "main"}),
     CaseName);
 
 // Names with "../" and absolute names are opened as written.

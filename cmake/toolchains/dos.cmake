@@ -21,7 +21,7 @@ set(CMAKE_LINKER ld.lld)
 # against and no unwinder to read tables. No stack protector: it would call
 # the C library.
 set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic \
--fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-stack-protector -fomit-frame-pointer \
+-fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-stack-protector -fomit-frame-pointer -freg-struct-return \
 -ffunction-sections -fdata-sections \
 -nostdinc++ -nostdlibinc -isystem ${CMAKE_CURRENT_LIST_DIR}/../../common/dos/include")
 set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386")

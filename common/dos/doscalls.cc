@@ -7,12 +7,19 @@
 //                          D a character device, or E and the error code
 //   +NAME C                NAME created and its own bytes written to it;
 //                          E and the error code when that failed
+//   =NAME C                the same through the back end, as the image NAME
+//                          (SysCreateOutput, SysCommitOutput); E when that
+//                          failed
+//   !NAME                  that image begun and its own bytes written, then
+//                          Ctrl+C raised (int 23h): the program ends there,
+//                          with the back end's status for it
 //
-// The status is always 0.
+// The status is otherwise 0.
 #include <cstdint>
 #include <cstring>
 
 #include "common/dos/int21.h"
+#include "common/system.h"
 
 namespace {
 
@@ -48,6 +55,16 @@ void PrintCreate(const char* name) {
   Print(" C");
 }
 
+// Through the back end; `interrupt` raises Ctrl+C as DOS would from within
+// a call, once the image holds its bytes.
+void PrintImage(const char* name, bool interrupt) {
+  SysHandle handle = 0;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(name);
+  if (!SysCreateOutput(ByteName(name), handle) || !SysWrite(handle, bytes, std::strlen(name))) return Print(" E");
+  if (interrupt) asm volatile("int $0x23");
+  Print(SysCommitOutput(handle) ? " C" : " E");
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -56,6 +73,8 @@ int main(int argc, char* argv[]) {
     Print(name);
     if (name[0] == '+') {
       PrintCreate(name + 1);
+    } else if (name[0] == '=' || name[0] == '!') {
+      PrintImage(name + 1, name[0] == '!');
     } else {
       char canonical[dos::kTrueNameSize];
       const dos::Result trueName = dos::TrueName(name, canonical);

@@ -4,7 +4,9 @@
 // answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,14 @@ class DosCalls : public testing::Test {
 
   RunResult Run(const std::vector<std::string>& args) {
     return tooltest::RunTool("DOSCALLS_EXE", "", args, {.cwd = dir_.path()});
+  }
+
+  // The names in the folder, sorted.
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   ScratchDir dir_;
@@ -77,6 +87,29 @@ TEST_F(DosCalls, CreateMakesOrEmptiesAFile) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir_.Read("new.bin"), "new.bin");
   EXPECT_EQ(dir_.Read("old.bin"), "old.bin");
+}
+
+// The image through the back end: its new file, beside the output under a
+// name of its own kind that is free (out.~rw is another's here), takes the
+// output's name; Ctrl+C while it is written removes it and ends the program
+// with status 130, the earlier image kept.
+TEST_F(DosCalls, ImageTakesItsNameWhenWholeAndCtrlCRemovesIt) {
+  dir_.Write("out.bin", "earlier");
+  dir_.Write("out.~rw", "another's");
+  const std::vector<std::string> before = Listing();
+  const RunResult interrupted = Run({"!out.bin", "=out.bin"});
+  EXPECT_EQ(interrupted.out, "!out.bin");
+  EXPECT_EQ(interrupted.status, 130);
+  EXPECT_EQ(dir_.Read("out.bin"), "earlier");
+  EXPECT_EQ(Listing(), before);
+
+  const RunResult run = Run({"=out.bin", "=new.bin"});
+  EXPECT_EQ(run.out, ConsoleText("=out.bin C\n=new.bin C\n"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir_.Read("out.bin"), "out.bin");
+  EXPECT_EQ(dir_.Read("new.bin"), "new.bin");
+  EXPECT_EQ(dir_.Read("out.~rw"), "another's");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"a.bin", "new.bin", "out.bin", "out.~rw", "sub"}));
 }
 
 }  // namespace

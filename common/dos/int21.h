@@ -15,11 +15,14 @@ constexpr std::uint16_t kStandardOutput = 1;
 // A call's outcome: on success `value` is what DOS returned in AX (a
 // handle, a byte count) or DX (device information); on failure it is DOS's
 // error code (2 file not found, 3 path not found, 4 no handle left,
-// 5 access denied, 6 invalid handle, ...).
+// 5 access denied, 6 invalid handle, 80 file exists, ...).
 struct Result {
   bool ok;
   std::uint16_t value;
 };
+
+constexpr std::uint16_t kFileNotFound = 2;
+constexpr std::uint16_t kFileExists = 80;
 
 // The access requested by Open, in compatibility sharing mode.
 enum class Access : std::uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
@@ -28,6 +31,9 @@ enum class Access : std::uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
 Result Open(const char* name, Access access);
 // Creates a file, or empties an existing one, open for reading and writing.
 Result Create(const char* name);
+// Creates a file that does not exist yet, open for reading and writing;
+// fails with kFileExists when something of that name does. DOS 3 or later.
+Result CreateNew(const char* name);
 // Reads up to `size` bytes; a count below `size` without failure is the end
 // of the file.
 Result Read(std::uint16_t handle, void* buffer, std::uint16_t size);
@@ -36,6 +42,14 @@ Result Read(std::uint16_t handle, void* buffer, std::uint16_t size);
 // the file here".
 Result Write(std::uint16_t handle, const void* buffer, std::uint16_t size);
 Result Close(std::uint16_t handle);
+// Moves the handle's position `position` bytes from `from` (a signed
+// distance for kCurrent and kEnd); `position` is then the new one, from the
+// start of the file.
+enum class SeekFrom : std::uint8_t { kStart = 0, kCurrent = 1, kEnd = 2 };
+Result Seek(std::uint16_t handle, SeekFrom from, std::uint32_t& position);
+// Renames a file within its drive; fails when `to` exists (5 access denied).
+Result Rename(const char* from, const char* to);
+Result Delete(const char* name);
 // The handle's device information word.
 Result DeviceInformation(std::uint16_t handle);
 // Whether a device information word is that of a character device (CON,
@@ -54,5 +68,13 @@ Result Attributes(const char* name);
 // canonical form. DOS 3 or later.
 constexpr std::uint16_t kTrueNameSize = 128;
 Result TrueName(const char* name, char (&canonical)[kTrueNameSize]);
+
+// Points interrupt vector `number` at `handler`, an offset in the program's
+// segment. DOS puts back the vectors of int 22h to 24h, which it keeps in
+// the PSP, when the program ends.
+Result SetVector(std::uint8_t number, void (*handler)());
+
+// Ends the program with `status`, as start.S does after main.
+[[noreturn]] void Exit(std::uint8_t status);
 
 }  // namespace dos

@@ -46,6 +46,24 @@ _start:
 	movb $0x4C, %ah
 	int $0x21
 
+// extern "C" void DosBreak(): the int 23h handler (Ctrl+C), which DOS
+// calls from within a DOS call. Whatever DS, ES and the stack are then, it
+// takes the program's segment and the top of the program's stack, which
+// holds only frames that are never returned to, and calls DosOnBreak
+// (system_dos.cc), which ends the program. Interrupts on again: INT turned
+// them off, and a floppy disk needs them for the files DosOnBreak deletes.
+	.section .text.DosBreak, "ax"
+	.globl DosBreak
+DosBreak:
+	movw %cs, %ax
+	movw %ax, %ds
+	movw %ax, %es
+	movw %ax, %ss
+	movl $__stack_top, %esp      // right after SS: no interrupt comes between
+	sti
+	cld
+	calll DosOnBreak
+
 // extern "C" bool DosInt21(DosRegisters* registers): loads AX, BX, CX, DX,
 // SI and DI from *registers (six words), executes int 21h, stores the six
 // back and returns the carry flag, which DOS sets on failure. ES = DS

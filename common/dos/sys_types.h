@@ -12,11 +12,26 @@
 using SysChar = char;
 using SysHandle = std::uint16_t;
 
+// A file as DOS tells it from every other: the canonical name that TRUENAME
+// gives for the name it was opened by (128 bytes, int21.h's kTrueNameSize,
+// the rest zero), and its size, which no DOS file system takes past 4 GiB.
+inline constexpr std::size_t kSysCanonicalNameSize = 128;
+struct SysFileId {
+  char name[kSysCanonicalNameSize] = {};
+  std::uint32_t size = 0;
+  bool operator==(const SysFileId&) const = default;
+};
+
 inline constexpr char kSysNewline[] = "\r\n";
 // COMMAND.COM starts its prompt on a fresh line itself.
 inline constexpr bool kSysPromptNeedsFreshLine = false;
 // "/?" asks for help, as it does of every program here.
 inline constexpr bool kSysSlashSwitches = true;
+
+// romweld.ini's bytes are only counted, not hashed (ByteDigest): DOS runs
+// nothing beside the program that could edit the file meanwhile, and a
+// 64-bit multiply per byte in 16-bit code costs a large file seconds.
+inline constexpr bool kSysHashesText = false;
 
 // Bytes each open file buffers: four sectors. romweld keeps three files
 // open, and a call of DOS costs little next to the bytes it moves.

@@ -26,6 +26,10 @@ inline constexpr bool kSysPromptNeedsFreshLine = true;
 // Options are written with dashes only ("--help"): "/?" is a file name.
 inline constexpr bool kSysSlashSwitches = false;
 
+// romweld.ini's bytes are hashed in each pass that reads it (ByteDigest):
+// another process may edit it while romweld runs.
+inline constexpr bool kSysHashesText = true;
+
 // Bytes each open file buffers: the page size, as the C library's streams
 // take for a file.
 inline constexpr std::size_t kFileBufferSize = 4096;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "common/cp866.h"
 #include "common/text.h"
@@ -14,11 +15,24 @@
 using SysChar = wchar_t;
 using SysHandle = void*;  // a HANDLE
 
+// A file on a disk as GetFileInformationByHandle tells it from every other:
+// the volume's serial number and the file index on it, and its size.
+struct SysFileId {
+  std::uint32_t volume = 0;
+  std::uint64_t index = 0;
+  std::uint64_t size = 0;
+  bool operator==(const SysFileId&) const = default;
+};
+
 inline constexpr char kSysNewline[] = "\r\n";
 // cmd and PowerShell start their prompt on a fresh line themselves.
 inline constexpr bool kSysPromptNeedsFreshLine = false;
 // "/?" asks for help, as it does of every program here.
 inline constexpr bool kSysSlashSwitches = true;
+
+// romweld.ini's bytes are hashed in each pass that reads it (ByteDigest):
+// another process may edit it while romweld runs.
+inline constexpr bool kSysHashesText = true;
 
 // Bytes each open file buffers: the page size, as the C runtime's streams
 // take for a file.

@@ -1,9 +1,38 @@
 // The Windows back end: files are HANDLEs opened by UTF-16 name with the
-// wide calls and told apart by their file index, and standard output is the
-// standard output handle. Nothing of the C runtime's streams is used.
+// wide calls and told apart by their file index, the image replaces the
+// output with ReplaceFileW, and standard output is the standard output
+// handle. Nothing of the C runtime's streams is used.
 #include <windows.h>
 
+#include <cstdint>
+#include <cwchar>
+#include <initializer_list>
+#include <iterator>
+
 #include "common/system.h"
+
+// --- Start ---------------------------------------------------------------------
+
+namespace {
+
+// Standard output as the process got it, or null when it was no handle of
+// this process: a parent may hand over a handle value it never let the
+// child inherit, and a file opened later could be given that value and
+// take the messages.
+HANDLE StdOut = nullptr;
+
+}  // namespace
+
+// Standard output is looked at once, before any file is opened; a value
+// that is no handle here counts as a closed stream, whose writes fail.
+// Nothing more is needed: a closed stream leaves no lowest free number for
+// the next file to take, as a descriptor does, and a write to a pipe whose
+// reader went away fails (ERROR_NO_DATA) rather than raising a signal.
+void SysStart() {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  SetLastError(NO_ERROR);
+  if (GetFileType(out) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR) StdOut = out;
+}
 
 namespace {
 
@@ -45,6 +74,36 @@ bool SameIndex(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMA
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
+// What the system said of an open file, kept while it stays open for the
+// comparisons that follow: romweld holds each block, identified as it
+// opens, against the image, and under Wine each question takes
+// milliseconds (it asks a service for the volume's serial number).
+struct KnownFile {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  BY_HANDLE_FILE_INFORMATION info{};
+};
+KnownFile LastInput;  // the input SysIdentify saw last
+KnownFile ImageFile;  // the image being written
+
+// FileIndex, from what is known of the file where it can be; the size
+// there may be out of date.
+bool OpenFileIndex(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
+  for (const KnownFile* known : {&LastInput, &ImageFile}) {
+    if (known->handle == handle) {
+      info = known->info;
+      return true;
+    }
+  }
+  return FileIndex(handle, info);
+}
+
+// Called before `handle` closes, as the system may hand its value out again.
+void Forget(HANDLE handle) {
+  for (KnownFile* known : {&LastInput, &ImageFile}) {
+    if (known->handle == handle) *known = {};
+  }
+}
+
 // Reads and writes go in pieces a DWORD can count.
 constexpr std::size_t kLargestCall = 1u << 30;
 
@@ -76,8 +135,16 @@ bool WriteAll(HANDLE handle, const void* bytes, std::size_t size) {
 // missing file.
 bool SysOpenInput(const SysName& name, SysHandle& handle) { return Open(name, GENERIC_READ, OPEN_EXISTING, handle); }
 
-bool SysCreateOutput(const SysName& name, SysHandle& handle) {
-  return Open(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, handle);
+bool SysIdentify(SysHandle handle, SysFileId& id) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(handle) != FILE_TYPE_DISK || !FileIndex(handle, info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return false;
+  }
+  id = {info.dwVolumeSerialNumber, static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow,
+        static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow};
+  LastInput = {handle, info};
+  return true;
 }
 
 std::ptrdiff_t SysRead(SysHandle handle, std::uint8_t* buffer, std::size_t size) {
@@ -92,11 +159,14 @@ std::ptrdiff_t SysRead(SysHandle handle, std::uint8_t* buffer, std::size_t size)
 
 bool SysWrite(SysHandle handle, const std::uint8_t* bytes, std::size_t size) { return WriteAll(handle, bytes, size); }
 
-bool SysClose(SysHandle handle) { return CloseHandle(handle) != 0; }
+bool SysClose(SysHandle handle) {
+  Forget(handle);
+  return CloseHandle(handle) != 0;
+}
 
 bool SysSameFile(SysHandle a, SysHandle b) {
   BY_HANDLE_FILE_INFORMATION ia{}, ib{};
-  return FileIndex(a, ia) && FileIndex(b, ib) && SameIndex(ia, ib);
+  return OpenFileIndex(a, ia) && OpenFileIndex(b, ib) && SameIndex(ia, ib);
 }
 
 bool SysMayNameFile(const SysName& name, SysHandle handle) {
@@ -107,7 +177,8 @@ bool SysMayNameFile(const SysName& name, SysHandle handle) {
   }
   // A device has no file index, so it is not the open file, which has one.
   BY_HANDLE_FILE_INFORMATION named_info{}, open_info{};
-  const bool same = FileIndex(named, named_info) && (!FileIndex(handle, open_info) || SameIndex(named_info, open_info));
+  const bool same =
+      FileIndex(named, named_info) && (!OpenFileIndex(handle, open_info) || SameIndex(named_info, open_info));
   CloseHandle(named);
   return same;
 }
@@ -121,6 +192,288 @@ bool SysNamesSameFile(const SysName& a, const SysName& b) {
   if (hb != INVALID_HANDLE_VALUE) CloseHandle(hb);
   CloseHandle(ha);
   return same;
+}
+
+// --- The image -------------------------------------------------------------------
+
+namespace {
+
+// The longest path the wide calls take, with the "\\?\" prefix.
+constexpr std::size_t kPathUnits = 32768;
+// New names tried when one is taken.
+constexpr int kNameAttempts = 100;
+
+// The image being written. While `replacing`, `handle` is the new file
+// `temp`, which takes the name `target` (the output's full name, its links
+// followed) when whole; ReplaceFileW does that where `earlier` was there.
+// Otherwise the output itself is written. The console handler reads these
+// on a thread of its own, so they change only under `lock`.
+struct Image {
+  SRWLOCK lock = SRWLOCK_INIT;
+  bool replacing = false;
+  bool earlier = false;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  wchar_t target[kPathUnits];
+  wchar_t temp[kPathUnits];
+} Output;
+
+class ImageLocked {
+ public:
+  ImageLocked() { AcquireSRWLockExclusive(&Output.lock); }
+  ~ImageLocked() { ReleaseSRWLockExclusive(&Output.lock); }
+  ImageLocked(const ImageLocked&) = delete;
+  ImageLocked& operator=(const ImageLocked&) = delete;
+};
+
+// Marks the open new file for deletion: it goes when its handle closes,
+// at the latest as the process ends. False when the system refused.
+bool MarkForDeletion(HANDLE file) {
+  FILE_DISPOSITION_INFO gone{};
+  gone.DeleteFile = TRUE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &gone, sizeof gone) != 0;
+}
+
+// Ctrl+C, Ctrl+Break and the console window closing end the process as
+// Windows' own handler would, with the new file removed first. The lock is
+// never given back, so the image cannot take its name after this. Logoff
+// and shutdown are left alone: they reach only services, which go on.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  AcquireSRWLockExclusive(&Output.lock);
+  if (Output.replacing && !MarkForDeletion(Output.handle)) {
+    CloseHandle(Output.handle);
+    DeleteFileW(Output.temp);
+  }
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+// Installed once; a process started with Ctrl+C ignored keeps ignoring it.
+void CatchConsoleEvents() {
+  static bool caught = false;
+  if (!caught) caught = SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
+}
+
+// Where the last part of a full path starts.
+const wchar_t* LastPart(const wchar_t* path) {
+  const wchar_t* slash = std::wcsrchr(path, L'\\');
+  return slash == nullptr ? path : slash + 1;
+}
+
+// Appends `text` to `path`, of which `length` units are taken; false when
+// it does not fit.
+bool Append(wchar_t (&path)[kPathUnits], std::size_t& length, const wchar_t* text, std::size_t count) {
+  if (length + count >= kPathUnits) return false;
+  std::wmemcpy(path + length, text, count);
+  length += count;
+  path[length] = L'\0';
+  return true;
+}
+
+// The file the output names: for an existing one, its final path, with
+// every link followed, as the system gives it for `existing`; else the
+// name made whole (".." resolved, trailing dots and blanks dropped),
+// prefixed for the wide calls to take it at any length. False for a
+// device's name or no file name at all ("", "dir\").
+bool TargetOf(const SysName& name, HANDLE existing, wchar_t (&target)[kPathUnits]) {
+  if (existing != INVALID_HANDLE_VALUE) {
+    const DWORD length = GetFinalPathNameByHandleW(existing, target, kPathUnits, FILE_NAME_NORMALIZED);
+    if (length > 0 && length < kPathUnits) return *LastPart(target) != L'\0';
+  }
+  wchar_t full[kPathUnits];
+  const DWORD length = GetFullPathNameW(name.c_str(), kPathUnits, full, nullptr);
+  if (length == 0 || length >= kPathUnits || *LastPart(full) == L'\0') return false;
+  std::size_t used = 0;
+  target[0] = L'\0';
+  if (full[0] == L'\\' && full[1] == L'\\') {
+    // "\\.\COM1" and the like are devices; "\\server\share\..." a share.
+    if (full[2] == L'.' || full[2] == L'?') return false;
+    return Append(target, used, L"\\\\?\\UNC", 7) && Append(target, used, full + 1, length - 1);
+  }
+  return Append(target, used, L"\\\\?\\", 4) && Append(target, used, full, length);
+}
+
+// Mixes the bits of `x` (the finalizer of splitmix64).
+std::uint64_t Mix(std::uint64_t x) {
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+  return x ^ (x >> 31);
+}
+
+// A name for the new file beside `target`: ".NAME.romweld-XXXXXX", which
+// says what a file left by a killed process is. XXXXXX is drawn from the
+// clock, the process and the attempt, in letters and digits of one case,
+// as the file system ignores case. A long name is shortened to leave room.
+bool TempName(const wchar_t* target, int attempt, wchar_t (&temp)[kPathUnits]) {
+  constexpr std::size_t kLongestBase = 200;  // of the 255 units a name may have
+  const wchar_t* base = LastPart(target);
+  std::size_t base_length = std::wcslen(base);
+  if (base_length > kLongestBase) base_length = kLongestBase;
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  std::uint64_t bits = Mix(static_cast<std::uint64_t>(now.QuadPart) ^
+                           static_cast<std::uint64_t>(GetCurrentProcessId()) << 32 ^ static_cast<std::uint64_t>(attempt));
+  constexpr wchar_t kDigits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
+  wchar_t random[6];
+  for (wchar_t& unit : random) {
+    unit = kDigits[bits % 36];
+    bits /= 36;
+  }
+  std::size_t used = 0;
+  temp[0] = L'\0';
+  constexpr wchar_t kTag[] = L".romweld-";
+  return Append(temp, used, target, static_cast<std::size_t>(base - target)) && Append(temp, used, L".", 1) &&
+         Append(temp, used, base, base_length) && Append(temp, used, kTag, std::size(kTag) - 1) &&
+         Append(temp, used, random, std::size(random));
+}
+
+// The attributes of an earlier image that the new one takes. Read-only
+// never comes here (such an output is refused); archive is set anew, as
+// the file is new.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Opens the existing output, if any, as today's writing it would need it:
+// for reading and writing, shared as before, on a disk, not read-only.
+// `replaceable` tells whether it may be renamed over too (DELETE access,
+// which ReplaceFileW needs, and which another program's open may deny while
+// it still lets others write), `info` what the system says of it. False
+// when it exists and cannot be written.
+bool OpenEarlier(const SysName& name, HANDLE& existing, bool& replaceable, BY_HANDLE_FILE_INFORMATION& info) {
+  constexpr DWORD kWrite = GENERIC_READ | GENERIC_WRITE;
+  replaceable = true;
+  existing = CreateFileW(name.c_str(), kWrite | DELETE, kShareReadWrite, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (existing == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return true;
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return false;
+    replaceable = false;
+    existing = CreateFileW(name.c_str(), kWrite, kShareReadWrite, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (existing == INVALID_HANDLE_VALUE) return false;
+  }
+  // Windows refuses to write a read-only file whoever asks; Wine run as root
+  // opens it all the same, so the attribute is looked at as well.
+  if (GetFileType(existing) != FILE_TYPE_DISK || !FileIndex(existing, info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    CloseHandle(existing);
+    existing = INVALID_HANDLE_VALUE;
+    return false;
+  }
+  return true;
+}
+
+// The existing output, written in place: emptied, as CREATE_ALWAYS did.
+bool WriteInPlace(HANDLE existing, const BY_HANDLE_FILE_INFORMATION& info, SysHandle& handle) {
+  const LARGE_INTEGER start{};
+  if (!SetFilePointerEx(existing, start, nullptr, FILE_BEGIN) || !SetEndOfFile(existing)) {
+    CloseHandle(existing);
+    return false;
+  }
+  ImageFile = {existing, info};
+  handle = existing;
+  return true;
+}
+
+// Gives the closed new file the output's name. `lost` is set when Windows
+// removed the earlier file but left the new one under its own name, which
+// then holds the only whole image.
+bool GiveOutputItsName(bool& lost) {
+  lost = false;
+  if (Output.earlier) {
+    if (ReplaceFileW(Output.target, Output.temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                     nullptr, nullptr)) {
+      return true;
+    }
+    const DWORD error = GetLastError();
+    // Gone meanwhile: there is nothing left to replace.
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT) return false;
+    lost = error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+  }
+  if (MoveFileExW(Output.temp, Output.target, MOVEFILE_REPLACE_EXISTING)) return true;
+  lost = lost && GetFileAttributesW(Output.target) == INVALID_FILE_ATTRIBUTES;
+  return false;
+}
+
+}  // namespace
+
+bool SysCreateOutput(const SysName& name, SysHandle& handle) {
+  {
+    const ImageLocked locked;
+    Output.replacing = false;
+  }
+  HANDLE existing = INVALID_HANDLE_VALUE;
+  bool replaceable = true;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!OpenEarlier(name, existing, replaceable, info)) return false;
+  const bool earlier = existing != INVALID_HANDLE_VALUE;
+  if (!TargetOf(name, existing, Output.target)) {
+    if (earlier) CloseHandle(existing);
+    return false;
+  }
+  if (!replaceable) return WriteInPlace(existing, info, handle);
+  CatchConsoleEvents();
+  const DWORD kept = earlier ? info.dwFileAttributes & kKeptAttributes : 0;
+  const DWORD attributes = kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL;
+  HANDLE fresh = INVALID_HANDLE_VALUE;
+  DWORD error = ERROR_FILE_EXISTS;
+  {
+    // The new file and the record of it come and go together.
+    const ImageLocked locked;
+    for (int attempt = 0; attempt < kNameAttempts && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
+         ++attempt) {
+      if (!TempName(Output.target, attempt, Output.temp)) break;
+      // CREATE_NEW: nothing planted under the name is written through.
+      fresh = CreateFileW(Output.temp, GENERIC_READ | GENERIC_WRITE | DELETE, kShareReadWrite, nullptr, CREATE_NEW,
+                          attributes, nullptr);
+      if (fresh != INVALID_HANDLE_VALUE) break;
+      error = GetLastError();
+    }
+    if (fresh != INVALID_HANDLE_VALUE) {
+      Output.handle = fresh;
+      Output.earlier = earlier;
+      Output.replacing = true;
+    }
+  }
+  if (fresh == INVALID_HANDLE_VALUE) {
+    // A folder that takes no new file, beside an earlier image that may be
+    // written: that image is written in place.
+    if (earlier && error == ERROR_ACCESS_DENIED) return WriteInPlace(existing, info, handle);
+    if (earlier) CloseHandle(existing);
+    return false;
+  }
+  if (earlier) CloseHandle(existing);
+  if (FileIndex(fresh, info)) ImageFile = {fresh, info};
+  handle = fresh;
+  return true;
+}
+
+bool SysCommitOutput(SysHandle handle) {
+  Forget(handle);
+  const ImageLocked locked;
+  if (!Output.replacing || handle != Output.handle) return CloseHandle(handle) != 0;
+  Output.replacing = false;
+  bool lost = false;
+  const bool done = CloseHandle(handle) != 0 && GiveOutputItsName(lost);
+  if (!done && !lost) DeleteFileW(Output.temp);
+  return done;
+}
+
+bool SysWritesOutputDirectly(SysHandle handle) {
+  const ImageLocked locked;
+  return !Output.replacing || handle != Output.handle;
+}
+
+void SysDiscardOutput(SysHandle handle) {
+  Forget(handle);
+  const ImageLocked locked;
+  if (!Output.replacing || handle != Output.handle) {
+    CloseHandle(handle);
+    return;
+  }
+  Output.replacing = false;
+  const bool marked = MarkForDeletion(handle);
+  CloseHandle(handle);
+  if (!marked) DeleteFileW(Output.temp);
 }
 
 // --- Mapped input ------------------------------------------------------------
@@ -139,13 +492,11 @@ std::ptrdiff_t SysReadAt(SysHandle, std::uint8_t*, std::size_t, std::uint64_t) {
 
 // --- Console -----------------------------------------------------------------
 
-bool SysConsoleWrite(const char* bytes, std::size_t size) {
-  return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes, size);
-}
+bool SysConsoleWrite(const char* bytes, std::size_t size) { return StdOut != nullptr && WriteAll(StdOut, bytes, size); }
 
 bool SysConsoleIsTerminal() {
   DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+  return StdOut != nullptr && GetConsoleMode(StdOut, &mode) != 0;
 }
 
 // A console takes UTF-16 whatever its code page, so Cyrillic shows without
@@ -154,7 +505,7 @@ TerminalCharset SysTerminalCharset() { return TerminalCharset::kUtf16; }
 
 bool SysTerminalWriteUtf16(const char16_t* units, std::size_t count) {
   static_assert(sizeof(wchar_t) == sizeof(char16_t), "a Windows wchar_t is a UTF-16 code unit");
-  const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+  const HANDLE console = StdOut;
   return WriteInPieces(reinterpret_cast<const wchar_t*>(units), count,
                        [console](const wchar_t* next, DWORD piece, DWORD& put) {
                          return WriteConsoleW(console, next, piece, &put, nullptr) != 0;
