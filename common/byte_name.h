@@ -11,6 +11,8 @@ class ByteName {
   explicit ByteName(const IniText& text) : name_(text.bytes) {}
   explicit ByteName(const char* given) : name_(given) {}
   const char* c_str() const { return name_; }
+  // Bytes are always a name of their own.
+  bool decoded() const { return true; }
 
  private:
   const char* name_;

@@ -68,19 +68,24 @@ void UnmapLastWindow(File* file) {
 
 }  // namespace
 
-File* OpenInput(const SysName& name) {
+// Opens `name` by `open` into a free place, saying in `why` what came of it.
+template <class OpenCall>
+File* OpenInPlace(const SysName& name, Opening* why, bool writing, OpenCall open) {
+  Opening opening = Opening::kFailed;
   File* file = FreePlace();
   SysHandle handle{};
-  if (file == nullptr || !SysOpenInput(name, handle)) return nullptr;
-  return Take(file, handle, false);
+  if (!name.decoded()) {
+    opening = Opening::kUndecodable;
+  } else if (file != nullptr) {
+    opening = open(name, handle);
+  }
+  if (why != nullptr) *why = opening;
+  return opening == Opening::kOpened ? Take(file, handle, writing) : nullptr;
 }
 
-File* CreateOutput(const SysName& name) {
-  File* file = FreePlace();
-  SysHandle handle{};
-  if (file == nullptr || !SysCreateOutput(name, handle)) return nullptr;
-  return Take(file, handle, true);
-}
+File* OpenInput(const SysName& name, Opening* why) { return OpenInPlace(name, why, false, SysOpenInput); }
+
+File* CreateOutput(const SysName& name, Opening* why) { return OpenInPlace(name, why, true, SysCreateOutput); }
 
 int RefillAndRead(File* file) {
   if (file->at_end) return -1;

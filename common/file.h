@@ -38,13 +38,14 @@ struct File {
   std::uint8_t buffer[kFileBufferSize]{};  // zeroed, so that the table of files needs no constructor at start-up
 };
 
-// Null when the file cannot be opened (SysOpenInput), or when every place
-// for an open file is taken.
-File* OpenInput(const SysName& name);
-// The image to be written under `name` (SysCreateOutput); null when it
-// cannot be, or when every place for an open file is taken. It ends with
-// CommitOutput or DiscardOutput, never Close.
-File* CreateOutput(const SysName& name);
+// Null when the file cannot be opened (SysOpenInput), when its name does
+// not decode (SysName), or when every place for an open file is taken;
+// `why` then tells which, where it is given.
+File* OpenInput(const SysName& name, Opening* why = nullptr);
+// The image to be written under `name` (SysCreateOutput); null as above
+// when it cannot be. It ends with CommitOutput or DiscardOutput, never
+// Close.
+File* CreateOutput(const SysName& name, Opening* why = nullptr);
 
 // Slow paths of the byte calls: the buffer is empty, or full.
 int RefillAndRead(File* file);

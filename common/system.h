@@ -18,11 +18,21 @@
 // for the standard streams to be safe to use (see the back end).
 void SysStart();
 
+// What opening a file, or beginning the image, came to. Only the failures
+// that the tools must explain, as the system would not, are told apart.
+enum class Opening : std::uint8_t {
+  kOpened,
+  kFailed,       // missing, no access, a folder, ...
+  kDevice,       // a device, not a file (where devices are refused)
+  kNoNewFile,    // no new file could be made beside the output
+  kUndecodable,  // a name of romweld.ini that its encoding cannot spell (SysName)
+};
+
 // Opens an existing file for reading only, so that read-only files and
 // files the user may read but not write are accepted. Whatever cannot be
 // read as a file's bytes (a directory, and on systems that have them a
 // character device) fails like a missing file.
-bool SysOpenInput(const SysName& name, SysHandle& handle);
+Opening SysOpenInput(const SysName& name, SysHandle& handle);
 
 // True for a regular file (a file on a disk), with what tells it from every
 // other file and its size (SysFileId, sys_types.h); false for a pipe or a
@@ -46,7 +56,7 @@ bool SysIdentify(SysHandle handle, SysFileId& id);
 // that could not be written (an existing file without write access, a
 // folder, a name in a missing folder) or no new file can be made beside it.
 // One output at a time.
-bool SysCreateOutput(const SysName& name, SysHandle& handle);
+Opening SysCreateOutput(const SysName& name, SysHandle& handle);
 
 // Closes the image and gives the new file the output's name in one step,
 // with no flush to the disk first (as cp does none). False when the close or

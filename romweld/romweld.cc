@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <optional>
 
 #include "common/console.h"
 #include "common/file.h"
@@ -174,6 +173,22 @@ void ReportMalformedLine() {
   }
   shown[length] = '\0';
   console::Print(messages::kLineError, Ini(IniFileName), Ini(shown));
+}
+
+// Why the back end could not open a file, where the system would not say.
+const messages::Message* ReasonFor(Opening opening) {
+  switch (opening) {
+    case Opening::kDevice:
+      return &messages::kIsDevice;
+    case Opening::kNoNewFile:
+      return &messages::kNoNewFileBeside;
+    case Opening::kUndecodable:
+      return &messages::kNameUndecodable;
+    case Opening::kOpened:
+    case Opening::kFailed:
+      break;
+  }
+  return nullptr;
 }
 
 // "Не могу открыть файл <name>", then why, where the reason is ours.
@@ -388,7 +403,9 @@ bool PlaceBlock() {
   // reason, as is the image itself, which read back as it is written would
   // never end.
   const messages::Message* reason = cut ? &messages::kNameTooLong : nul ? &messages::kNameHoldsNul : nullptr;
-  BinIn = reason != nullptr ? nullptr : OpenInput(SysName(Ini(IniStr)));
+  Opening opening = Opening::kFailed;
+  BinIn = reason != nullptr ? nullptr : OpenInput(SysName(Ini(IniStr)), &opening);
+  if (reason == nullptr) reason = ReasonFor(opening);
   if (BinIn != nullptr && IsSameFile(BinIn, BinOut)) {
     Close(BinIn);
     BinIn = nullptr;
@@ -544,23 +561,26 @@ ExitStatus RefuseOutput(const messages::Message* reason) {
   return kCannotCreateOutput;
 }
 
-// The check above, as the run's status where it fails.
-std::optional<ExitStatus> CheckedOutput() {
+// The check above; where it fails, `status` is the run's.
+bool OutputRefused(ExitStatus& status) {
   switch (CheckOutput()) {
     case OutputCheck::kIsConfiguration:
       // Said where it is so; where it only cannot be ruled out, the output
       // could not be created either.
-      return RefuseOutput(NamesSameFile(SysName(Ini(OutFileName)), SysName(Ini(IniFileName)))
-                              ? &messages::kIsConfiguration
-                              : nullptr);
+      status = RefuseOutput(NamesSameFile(SysName(Ini(OutFileName)), SysName(Ini(IniFileName)))
+                                ? &messages::kIsConfiguration
+                                : nullptr);
+      return true;
     case OutputCheck::kIsBlockFile:
-      return RefuseOutput(&messages::kIsBlockFile);
+      status = RefuseOutput(&messages::kIsBlockFile);
+      return true;
     case OutputCheck::kIniFailed:
-      return kImageIncomplete;
+      status = kImageIncomplete;
+      return true;
     case OutputCheck::kClear:
       break;
   }
-  return std::nullopt;
+  return false;
 }
 
 // A run that ends after the image was begun: the new file goes, and an
@@ -582,9 +602,11 @@ ExitStatus RunRomweld() {
 
   if (OutNameCut) return RefuseOutput(&messages::kNameTooLong);
   if (OutNameHasNul) return RefuseOutput(&messages::kNameHoldsNul);
-  if (const auto refused = CheckedOutput()) return *refused;
-  BinOut = CreateOutput(SysName(Ini(OutFileName)));
-  if (BinOut == nullptr) return RefuseOutput(nullptr);
+  ExitStatus refused = kImageWritten;
+  if (OutputRefused(refused)) return refused;
+  Opening opening = Opening::kFailed;
+  BinOut = CreateOutput(SysName(Ini(OutFileName)), &opening);
+  if (BinOut == nullptr) return RefuseOutput(ReasonFor(opening));
   switch (OpenIniAgain()) {
     case IniOpen::kCannotOpen:
       console::Print(messages::kCannotOpen, Ini(IniFileName));
@@ -607,11 +629,7 @@ ExitStatus RunRomweld() {
   // swapped for a link to romweld.ini or a block meanwhile is refused, and
   // a romweld.ini changed since the hidden-area pass (the block pass read
   // it too) is found out.
-  if (const auto refused = CheckedOutput()) {
-    DiscardOutput(BinOut);
-    BinOut = nullptr;
-    return *refused;
-  }
+  if (OutputRefused(refused)) return Abandon(refused);
   // The last buffered bytes reach the file only here.
   const bool committed = CommitOutput(BinOut);
   BinOut = nullptr;

@@ -47,6 +47,8 @@ void WriteFiles(const ScratchDir& dir, const std::string& ini) {
 std::string CannotOpen(const std::string& name) { return Cp866("Не могу открыть файл ") + name; }
 std::string CannotRead(const std::string& name) { return Cp866("\nне могу прочитать файл ") + name; }
 std::string CannotWrite(const std::string& name) { return Cp866("\nне могу записать в файл ") + name; }
+// Why the output was refused, on a line of its own.
+const std::string kNoNewFile = Cp866("\nне могу создать временный файл рядом с ним");
 
 struct RomweldJob {
   const char* name;
@@ -95,7 +97,7 @@ std::optional<Expected> NewFileFault(const RomweldJob& job, const TracedCall& ca
   const std::string& s = call.syscall;
   if (s == "openat") {
     // A folder that takes no new file: the earlier image is written in place.
-    if (error != "EACCES") return Failure(2, CannotOpen(job.output));
+    if (error != "EACCES") return Failure(2, CannotOpen(job.output) + kNoNewFile);
     Expected in_place = tooltest::Unchanged(fault_free);
     if (job.in_place) {
       in_place.output = Expected::Output::kBytes;
@@ -111,7 +113,7 @@ std::optional<Expected> NewFileFault(const RomweldJob& job, const TracedCall& ca
   }
   if (s == "rename") return Failure(4, fault_free.out + CannotWrite(job.output));
   // An image without the earlier one's permission bits is not made.
-  if (s == "fchmod") return Failure(2, CannotOpen(job.output));
+  if (s == "fchmod") return Failure(2, CannotOpen(job.output) + kNoNewFile);
   // Nothing can remove it then.
   if (s == "unlink") {
     Expected left = tooltest::Unchanged(fault_free);

@@ -72,6 +72,8 @@ constexpr const char* kTooLong = "имя длиннее 127 символов";
 constexpr const char* kNul = "в имени есть нулевой байт";
 constexpr const char* kConfiguration = "это файл конфигурации";
 constexpr const char* kBlockFile = "это файл одного из блоков";
+constexpr const char* kDevice = "это устройство, а не файл";
+constexpr const char* kNoNewFile = "не могу создать временный файл рядом с ним";
 std::string LineError(const std::string& where, const std::string& line) {
   return OnNewLine(Cp866("Ошибка в строке ") + where + ":\n" + line + "\n");
 }
@@ -328,7 +330,9 @@ TEST(RomweldNames, Cp866LinkToTheConfigurationIsNotTheOutput) {
     dir.Write("boot.bin", kBoot);
     std::filesystem::create_hard_link(dir / "romweld.ini", dir / HostName(link));
     const RunResult run = RunRomweld({.cwd = dir.path(), .env = tooltest::LocaleEnvironment(locale)});
-    EXPECT_EQ(run.out, CannotOpen(link, kConfiguration));
+    // DOSBox cannot make the name canonical, so it cannot be told apart
+    // from romweld.ini: refused all the same, with no reason to give.
+    EXPECT_EQ(run.out, ConsoleText(tooltest::DosBuild() ? CannotOpen(link) : CannotOpen(link, kConfiguration)));
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(dir.Read("romweld.ini"), ini);
   }
@@ -643,7 +647,7 @@ TEST_P(RomweldOutputIsTheConfiguration, Refused) {
   dir.Write("boot.bin", kBoot);
   std::filesystem::create_hard_link(dir / "romweld.ini", dir / "link.ini");
   const RunResult run = RunRomweld({.cwd = dir.path()});
-  EXPECT_EQ(run.out, CannotOpen(name, kConfiguration));
+  EXPECT_EQ(run.out, ConsoleText(CannotOpen(name, kConfiguration)));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(dir.Read("romweld.ini"), ini);
 }
@@ -681,7 +685,7 @@ TEST_P(RomweldOutputIsABlock, RefusedAndEveryFileKept) {
   std::filesystem::create_hard_link(dir / "main.bin", dir / "link.bin");
   std::filesystem::create_symlink("main.bin", dir / "sym.bin");
   const RunResult run = RunRomweld({.cwd = dir.path()});
-  EXPECT_EQ(run.out, CannotOpen(c.output, kBlockFile));
+  EXPECT_EQ(run.out, ConsoleText(CannotOpen(c.output, kBlockFile)));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(dir.Read("main.bin"), kMain);
   EXPECT_EQ(dir.Read("boot.bin"), kBoot);
@@ -1025,7 +1029,7 @@ TEST(RomweldEarlierImage, FolderWithoutRoomForANewFileIsWrittenInPlace) {
   std::filesystem::remove(dir / "sub/out.bin");
   const ImmutableFolder locked(dir / "sub");
   const RunResult none = RunRomweld({.cwd = dir.path()});
-  EXPECT_EQ(none.out, CannotOpen("sub/out.bin"));
+  EXPECT_EQ(none.out, ConsoleText(CannotOpen("sub/out.bin", kNoNewFile)));
   EXPECT_EQ(none.status, 2);
   EXPECT_FALSE(dir.Exists("sub/out.bin"));
 }
@@ -1444,23 +1448,23 @@ TEST(RomweldHostilePaths, FifoOutputIsWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Devices, RomweldHostile,
     testing::Values(
-        Case{"AuxAsBlock", kHeader + "AT 0000h\nboot.bin\nAT 0100h\nAUX\n", CannotOpen("AUX"), 4, std::nullopt,
+        Case{"AuxAsBlock", kHeader + "AT 0000h\nboot.bin\nAT 0100h\nAUX\n", CannotOpen("AUX", kDevice), 4, std::nullopt,
              {{"boot.bin", kBoot}}, Names::kDosOrWindows},
-        Case{"Com1AsBlock", kHeader + "AT 0100h\nCOM1\n", CannotOpen("COM1"), 4, std::nullopt, {}, Names::kDosOrWindows},
-        Case{"AuxWithExtensionAsBlock", kHeader + "AT 0000h\naux.bin\n", CannotOpen("aux.bin"), 4, std::nullopt, {},
+        Case{"Com1AsBlock", kHeader + "AT 0100h\nCOM1\n", CannotOpen("COM1", kDevice), 4, std::nullopt, {}, Names::kDosOrWindows},
+        Case{"AuxWithExtensionAsBlock", kHeader + "AT 0000h\naux.bin\n", CannotOpen("aux.bin", kDevice), 4, std::nullopt, {},
              Names::kDosOrWindows},
-        Case{"Com1WithExtensionAsBlock", kHeader + "AT 0000h\ncom1.bin\n", CannotOpen("com1.bin"), 4, std::nullopt, {},
+        Case{"Com1WithExtensionAsBlock", kHeader + "AT 0000h\ncom1.bin\n", CannotOpen("com1.bin", kDevice), 4, std::nullopt, {},
              Names::kDosOrWindows},
-        Case{"ConAsBlock", kHeader + "AT 0000h\nCON\n", CannotOpen("CON"), 4, std::nullopt, {}, Names::kDosOrWindows},
-        Case{"NulAsBlock", kHeader + "AT 0000h\nnul.bin\n", CannotOpen("nul.bin"), 4, std::nullopt, {}, Names::kDosOrWindows},
-        Case{"PrnAsBlock", kHeader + "AT 0000h\nPrn\n", CannotOpen("Prn"), 4, std::nullopt, {}, Names::kDosOrWindows},
-        Case{"AuxAsOutput", "OUTNAME:\naux.bin\nAT 0000h\nboot.bin\n", CannotOpen("aux.bin"), 2, std::nullopt, {},
+        Case{"ConAsBlock", kHeader + "AT 0000h\nCON\n", CannotOpen("CON", kDevice), 4, std::nullopt, {}, Names::kDosOrWindows},
+        Case{"NulAsBlock", kHeader + "AT 0000h\nnul.bin\n", CannotOpen("nul.bin", kDevice), 4, std::nullopt, {}, Names::kDosOrWindows},
+        Case{"PrnAsBlock", kHeader + "AT 0000h\nPrn\n", CannotOpen("Prn", kDevice), 4, std::nullopt, {}, Names::kDosOrWindows},
+        Case{"AuxAsOutput", "OUTNAME:\naux.bin\nAT 0000h\nboot.bin\n", CannotOpen("aux.bin", kDevice), 2, std::nullopt, {},
              Names::kDosOrWindows, "aux.bin"},
-        Case{"NulAsOutput", "OUTNAME:\nNUL\n", CannotOpen("NUL"), 2, std::nullopt, {}, Names::kDosOrWindows, "NUL"},
-        Case{"NulWithExtensionAsOutput", "OUTNAME:\nnul.bin\n", CannotOpen("nul.bin"), 2, std::nullopt, {},
+        Case{"NulAsOutput", "OUTNAME:\nNUL\n", CannotOpen("NUL", kDevice), 2, std::nullopt, {}, Names::kDosOrWindows, "NUL"},
+        Case{"NulWithExtensionAsOutput", "OUTNAME:\nnul.bin\n", CannotOpen("nul.bin", kDevice), 2, std::nullopt, {},
              Names::kDosOrWindows, "nul.bin"},
         // Wine's /dev/full is a device too.
-        Case{"DevFullAsOutput", "OUTNAME:\n/dev/full\n", CannotOpen("/dev/full"), 2, std::nullopt, {}, Names::kWindows,
+        Case{"DevFullAsOutput", "OUTNAME:\n/dev/full\n", CannotOpen("/dev/full", kDevice), 2, std::nullopt, {}, Names::kWindows,
              "full"},
         // Elsewhere a device is read like a file, as FIFOs are.
         Case{"DevNullAsBlockOnPosix", kHeader + "AT 0000h\n/dev/null\nAT 0010h\nboot.bin\n", "", 0,

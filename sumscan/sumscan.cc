@@ -38,7 +38,8 @@ int ToolMain(int argc, SysChar* argv[]) {
   }
   // Used whole, however long: the name is never copied into a fixed buffer.
   const SysChar* fName = argv[1];
-  File* in = OpenInput(SysName(fName));
+  Opening opening = Opening::kFailed;
+  File* in = OpenInput(SysName(fName), &opening);
   // Help asked for, and no file of that name.
   if (in == nullptr && IsHelpSwitch(fName)) {
     Usage();
@@ -46,6 +47,8 @@ int ToolMain(int argc, SysChar* argv[]) {
   }
   if (in == nullptr) {
     console::Print(messages::kCannotOpen, fName);
+    // Where DOS and Windows refuse devices, a name such as AUX exists: say why.
+    if (opening == Opening::kDevice) console::Print(messages::kIsDevice);
     return kCannotOpen;
   }
 

@@ -255,7 +255,7 @@ TEST(Sumscan, DevicesAreRefusedOnDosAndWindows) {
   for (const std::string& name : devices) {
     SCOPED_TRACE(name);
     const RunResult run = RunSumscan({name}, {.cwd = {}, .prefix = bounded});
-    EXPECT_EQ(run.out, CannotOpen(name));
+    EXPECT_EQ(run.out, ConsoleText(CannotOpen(name) + "\n" + Cp866("это устройство, а не файл")));
     EXPECT_EQ(run.status, 2);
   }
 }

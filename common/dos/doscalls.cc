@@ -60,7 +60,7 @@ void PrintCreate(const char* name) {
 void PrintImage(const char* name, bool interrupt) {
   SysHandle handle = 0;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(name);
-  if (!SysCreateOutput(ByteName(name), handle) || !SysWrite(handle, bytes, std::strlen(name))) return Print(" E");
+  if (SysCreateOutput(ByteName(name), handle) != Opening::kOpened || !SysWrite(handle, bytes, std::strlen(name))) return Print(" E");
   if (interrupt) asm volatile("int $0x23");
   Print(SysCommitOutput(handle) ? " C" : " E");
 }

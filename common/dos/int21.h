@@ -22,6 +22,7 @@ struct Result {
 };
 
 constexpr std::uint16_t kFileNotFound = 2;
+constexpr std::uint16_t kPathNotFound = 3;
 constexpr std::uint16_t kFileExists = 80;
 
 // The access requested by Open, in compatibility sharing mode.

@@ -130,17 +130,18 @@ void SysStart() {}
 
 // Read-only access, so that a file with DOS's read-only attribute, or on a
 // write-protected disk or a CD, is read. A folder does not open at all.
-bool SysOpenInput(const SysName& name, SysHandle& handle) {
+Opening SysOpenInput(const SysName& name, SysHandle& handle) {
   char opened_name[kNameSize];
-  if (!DosName(name.c_str(), opened_name)) return false;
+  if (!DosName(name.c_str(), opened_name)) return Opening::kFailed;
   const dos::Result opened = dos::Open(opened_name, dos::Access::kRead);
-  if (!opened.ok) return false;
-  if (!IsFile(opened.value) || !Record(opened_name, opened.value)) {
+  if (!opened.ok) return Opening::kFailed;
+  const bool file = IsFile(opened.value);
+  if (!file || !Record(opened_name, opened.value)) {
     dos::Close(opened.value);
-    return false;
+    return file ? Opening::kFailed : Opening::kDevice;
   }
   handle = opened.value;
-  return true;
+  return Opening::kOpened;
 }
 
 // The size by seeking to the end and back: DOS has no call that tells it
@@ -277,28 +278,30 @@ void DosOnBreak() {
   dos::Exit(kBreakStatus);
 }
 
-bool SysCreateOutput(const SysName& name, SysHandle& handle) {
+Opening SysCreateOutput(const SysName& name, SysHandle& handle) {
   Output.open = false;
   Output.temp = Output.aside = 0;
-  if (!DosName(name.c_str(), Output.target) || !PrepareSibling()) return false;
+  if (!DosName(name.c_str(), Output.target) || !PrepareSibling()) return Opening::kFailed;
   // What is there now, and that it may be written, as creating it would
   // have required: a file without the read-only attribute that opens for
   // writing. A file that DOSBox cannot open at all (a host file that its
   // user may not read) still shows by its attributes.
   const dos::Result attributes = dos::Attributes(Output.target);
-  if (attributes.ok && (attributes.value & kReadOnly) != 0) return false;
+  if (attributes.ok && (attributes.value & kReadOnly) != 0) return Opening::kFailed;
   const dos::Result earlier = dos::Open(Output.target, dos::Access::kReadWrite);
   if (earlier.ok) {
     const bool file = IsFile(earlier.value);
     dos::Close(earlier.value);
-    if (!file) return false;
+    if (!file) return Opening::kDevice;
   } else if (attributes.ok || earlier.value != dos::kFileNotFound) {
-    return false;  // a folder, a missing folder, no access
+    return Opening::kFailed;  // a folder, a missing folder, no access
   }
   dos::SetVector(0x23, DosBreak);
+  std::uint16_t refusal = 0;
   for (const char* letter = kSiblingLetters; *letter != '\0'; ++letter) {
     if (std::strcmp(Sibling(*letter), Output.target) == 0) continue;
     const dos::Result made = dos::CreateNew(Output.sibling);
+    refusal = made.value;
     if (made.ok) {
       Output.handle = made.value;
       Output.open = true;
@@ -311,18 +314,22 @@ bool SysCreateOutput(const SysName& name, SysHandle& handle) {
     // No new file beside it (a full root folder, a folder that the host
     // does not let DOSBox write): an earlier image that may be written is
     // written in place.
-    if (!earlier.ok) return false;
+    // A missing folder is DOS's own failure (DOSBox reports one in a path
+    // through a file as a missing file).
+    if (!earlier.ok) {
+      return refusal == dos::kPathNotFound || refusal == dos::kFileNotFound ? Opening::kFailed : Opening::kNoNewFile;
+    }
     const dos::Result made = dos::Create(Output.target);
-    if (!made.ok) return false;
+    if (!made.ok) return Opening::kFailed;
     Output.handle = made.value;
     Output.open = true;
   }
   if (!IsFile(Output.handle) || !Record(Output.temp != 0 ? Sibling(Output.temp) : Output.target, Output.handle)) {
     Settle();
-    return false;
+    return Opening::kFailed;
   }
   handle = Output.handle;
-  return true;
+  return Opening::kOpened;
 }
 
 // Close; set an earlier image aside under a free name, rename the new file

@@ -90,16 +90,16 @@ bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == 
 // POSIX lets a directory be opened for reading, and every read of it then
 // fails; it is refused here like a missing file. FIFOs and devices are
 // read like files.
-bool SysOpenInput(const SysName& name, SysHandle& handle) {
+Opening SysOpenInput(const SysName& name, SysHandle& handle) {
   const int fd = OpenRetrying(name.c_str(), O_RDONLY);
-  if (fd < 0) return false;
+  if (fd < 0) return Opening::kFailed;
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(fd);
-    return false;
+    return Opening::kFailed;
   }
   handle = fd;
-  return true;
+  return Opening::kOpened;
 }
 
 bool SysIdentify(SysHandle handle, SysFileId& id) {
@@ -271,30 +271,30 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-bool SysCreateOutput(const SysName& name, SysHandle& handle) {
+Opening SysCreateOutput(const SysName& name, SysHandle& handle) {
   Output.replacing = 0;
   // "", "dir/": no file can be made under such a name.
-  if (*LastPart(name.c_str()) == '\0') return false;
-  if (!FollowLinks(name.c_str(), Output.target)) return false;
+  if (*LastPart(name.c_str()) == '\0') return Opening::kFailed;
+  if (!FollowLinks(name.c_str(), Output.target)) return Opening::kFailed;
   // Looked at through a descriptor, never by name again: what it is, and
   // that it may be written, as creating it would have required.
   struct stat earlier {};
   const int existing = OpenRetrying(Output.target, O_RDWR | O_NOCTTY);
-  if (existing < 0 && errno != ENOENT) return false;
+  if (existing < 0 && errno != ENOENT) return Opening::kFailed;
   const bool had_earlier = existing >= 0;
   if (had_earlier) {
     if (fstat(existing, &earlier) != 0) {
       close(existing);
-      return false;
+      return Opening::kFailed;
     }
     // A FIFO or a device is written as it is: it holds no earlier image.
     if (!S_ISREG(earlier.st_mode)) {
       handle = existing;
-      return true;
+      return Opening::kOpened;
     }
     close(existing);
   }
-  if (!TempName(Output.target, Output.temp)) return false;
+  if (!TempName(Output.target, Output.temp)) return Opening::kNoNewFile;
   CatchEndingSignals();
   int fd;
   int error;
@@ -308,13 +308,15 @@ bool SysCreateOutput(const SysName& name, SysHandle& handle) {
     if (fd >= 0) Output.replacing = 1;
   }
   if (fd < 0) {
-    // A folder that takes no new file, beside an earlier image that may be
-    // written: that image is written in place.
-    if (!had_earlier || (error != EACCES && error != EPERM)) return false;
+    // A missing folder is the system's own failure. A folder that takes no
+    // new file, beside an earlier image that may be written: that image is
+    // written in place.
+    if (error == ENOENT || error == ENOTDIR) return Opening::kFailed;
+    if (!had_earlier || (error != EACCES && error != EPERM)) return Opening::kNoNewFile;
     fd = OpenRetrying(Output.target, O_RDWR | O_NOCTTY | O_TRUNC);
-    if (fd < 0) return false;
+    if (fd < 0) return Opening::kFailed;
     handle = fd;
-    return true;
+    return Opening::kOpened;
   }
   // The owner where it may be kept (only root may give a file away); the
   // permission bits always, after it, as changing the owner may clear some.
@@ -325,10 +327,10 @@ bool SysCreateOutput(const SysName& name, SysHandle& handle) {
   }
   if (fchmod(fd, had_earlier ? earlier.st_mode & 07777 : NewFileMode()) != 0) {
     SysDiscardOutput(fd);
-    return false;
+    return Opening::kNoNewFile;
   }
   handle = fd;
-  return true;
+  return Opening::kOpened;
 }
 
 bool SysCommitOutput(SysHandle handle) {

@@ -55,6 +55,9 @@ class SysName {
   explicit SysName(const IniText& text) : name_(own_) {
     if (text.encoding == IniEncoding::kUtf8) {
       utf8::ToUtf16(text.bytes, own_);
+      utf8::Validator check;
+      for (const char* next = text.bytes; *next != '\0'; ++next) check.Add(static_cast<std::uint8_t>(*next));
+      decoded_ = check.Complete();
     } else {
       cp866::ToUtf16(text.bytes, own_);
     }
@@ -63,8 +66,12 @@ class SysName {
   SysName(const SysName&) = delete;
   SysName& operator=(const SysName&) = delete;
   const SysChar* c_str() const { return name_; }
+  // False for a name whose bytes the file's encoding cannot spell: it would
+  // open a name with U+FFFD in it.
+  bool decoded() const { return decoded_; }
 
  private:
   wchar_t own_[256]{};
   const SysChar* name_;
+  bool decoded_ = true;
 };

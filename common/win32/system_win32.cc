@@ -40,20 +40,46 @@ namespace {
 // the file meanwhile, but not delete it.
 constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
+// Whether the last part of `name` is one that Windows keeps for a device:
+// CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any case, with any
+// extension. Such a name opens the device, or fails as the device does
+// (a printer that is not there): either way it names no file.
+bool NamesADevice(const wchar_t* name) {
+  const wchar_t* part = name;
+  for (const wchar_t* at = name; *at != L'\0'; ++at) {
+    if (*at == L'\\' || *at == L'/' || *at == L':') part = at + 1;
+  }
+  std::size_t length = 0;
+  while (part[length] != L'\0' && part[length] != L'.') ++length;
+  if (length != 3 && length != 4) return false;
+  wchar_t base[5] = {};
+  for (std::size_t i = 0; i < length; ++i) {
+    base[i] = part[i] >= L'a' && part[i] <= L'z' ? static_cast<wchar_t>(part[i] - L'a' + L'A') : part[i];
+  }
+  if (length == 4) {
+    if (base[3] < L'1' || base[3] > L'9') return false;
+    base[3] = L'\0';
+    return std::wcscmp(base, L"COM") == 0 || std::wcscmp(base, L"LPT") == 0;
+  }
+  for (const wchar_t* reserved : {L"CON", L"PRN", L"AUX", L"NUL"}) {
+    if (std::wcscmp(base, reserved) == 0) return true;
+  }
+  return false;
+}
+
 // Only files on a disk are opened for data. A device name (CON, AUX, NUL,
 // PRN, COMn, LPTn, with any extension) opens a device, which would wait for
-// a keyboard or a serial line, or swallow the image; it is refused like a
-// name that cannot be opened.
-bool Open(const SysName& name, DWORD access, DWORD disposition, SysHandle& handle) {
+// a keyboard or a serial line, or swallow the image; it is refused as one.
+Opening Open(const SysName& name, DWORD access, DWORD disposition, SysHandle& handle) {
   const HANDLE file =
       CreateFileW(name.c_str(), access, kShareReadWrite, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) return NamesADevice(name.c_str()) ? Opening::kDevice : Opening::kFailed;
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
-    return false;
+    return Opening::kDevice;
   }
   handle = file;
-  return true;
+  return Opening::kOpened;
 }
 
 // Opened for no access at all: only the file's identity is read. Folders
@@ -133,7 +159,7 @@ bool WriteAll(HANDLE handle, const void* bytes, std::size_t size) {
 
 // A folder does not open without backup semantics, so it fails here like a
 // missing file.
-bool SysOpenInput(const SysName& name, SysHandle& handle) { return Open(name, GENERIC_READ, OPEN_EXISTING, handle); }
+Opening SysOpenInput(const SysName& name, SysHandle& handle) { return Open(name, GENERIC_READ, OPEN_EXISTING, handle); }
 
 bool SysIdentify(SysHandle handle, SysFileId& id) {
   BY_HANDLE_FILE_INFORMATION info{};
@@ -335,43 +361,44 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
 // for reading and writing, shared as before, on a disk, not read-only.
 // `replaceable` tells whether it may be renamed over too (DELETE access,
 // which ReplaceFileW needs, and which another program's open may deny while
-// it still lets others write), `info` what the system says of it. False
-// when it exists and cannot be written.
-bool OpenEarlier(const SysName& name, HANDLE& existing, bool& replaceable, BY_HANDLE_FILE_INFORMATION& info) {
+// it still lets others write), `info` what the system says of it. A
+// failure when it exists and cannot be written.
+Opening OpenEarlier(const SysName& name, HANDLE& existing, bool& replaceable, BY_HANDLE_FILE_INFORMATION& info) {
   constexpr DWORD kWrite = GENERIC_READ | GENERIC_WRITE;
   replaceable = true;
   existing = CreateFileW(name.c_str(), kWrite | DELETE, kShareReadWrite, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (existing == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return true;
-    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return false;
+    if (error == ERROR_FILE_NOT_FOUND) return Opening::kOpened;
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return Opening::kFailed;
     replaceable = false;
     existing = CreateFileW(name.c_str(), kWrite, kShareReadWrite, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
-    if (existing == INVALID_HANDLE_VALUE) return false;
+    if (existing == INVALID_HANDLE_VALUE) return Opening::kFailed;
   }
   // Windows refuses to write a read-only file whoever asks; Wine run as root
   // opens it all the same, so the attribute is looked at as well.
-  if (GetFileType(existing) != FILE_TYPE_DISK || !FileIndex(existing, info) ||
+  const bool disk = GetFileType(existing) == FILE_TYPE_DISK;
+  if (!disk || !FileIndex(existing, info) ||
       (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
     CloseHandle(existing);
     existing = INVALID_HANDLE_VALUE;
-    return false;
+    return disk ? Opening::kFailed : Opening::kDevice;
   }
-  return true;
+  return Opening::kOpened;
 }
 
 // The existing output, written in place: emptied, as CREATE_ALWAYS did.
-bool WriteInPlace(HANDLE existing, const BY_HANDLE_FILE_INFORMATION& info, SysHandle& handle) {
+Opening WriteInPlace(HANDLE existing, const BY_HANDLE_FILE_INFORMATION& info, SysHandle& handle) {
   const LARGE_INTEGER start{};
   if (!SetFilePointerEx(existing, start, nullptr, FILE_BEGIN) || !SetEndOfFile(existing)) {
     CloseHandle(existing);
-    return false;
+    return Opening::kFailed;
   }
   ImageFile = {existing, info};
   handle = existing;
-  return true;
+  return Opening::kOpened;
 }
 
 // Gives the closed new file the output's name. `lost` is set when Windows
@@ -396,7 +423,7 @@ bool GiveOutputItsName(bool& lost) {
 
 }  // namespace
 
-bool SysCreateOutput(const SysName& name, SysHandle& handle) {
+Opening SysCreateOutput(const SysName& name, SysHandle& handle) {
   {
     const ImageLocked locked;
     Output.replacing = false;
@@ -404,11 +431,11 @@ bool SysCreateOutput(const SysName& name, SysHandle& handle) {
   HANDLE existing = INVALID_HANDLE_VALUE;
   bool replaceable = true;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!OpenEarlier(name, existing, replaceable, info)) return false;
+  if (const Opening opened = OpenEarlier(name, existing, replaceable, info); opened != Opening::kOpened) return opened;
   const bool earlier = existing != INVALID_HANDLE_VALUE;
   if (!TargetOf(name, existing, Output.target)) {
     if (earlier) CloseHandle(existing);
-    return false;
+    return Opening::kFailed;
   }
   if (!replaceable) return WriteInPlace(existing, info, handle);
   CatchConsoleEvents();
@@ -439,12 +466,13 @@ bool SysCreateOutput(const SysName& name, SysHandle& handle) {
     // written: that image is written in place.
     if (earlier && error == ERROR_ACCESS_DENIED) return WriteInPlace(existing, info, handle);
     if (earlier) CloseHandle(existing);
-    return false;
+    // A missing folder is the system's own failure.
+    return error == ERROR_PATH_NOT_FOUND ? Opening::kFailed : Opening::kNoNewFile;
   }
   if (earlier) CloseHandle(existing);
   if (FileIndex(fresh, info)) ImageFile = {fresh, info};
   handle = fresh;
-  return true;
+  return Opening::kOpened;
 }
 
 bool SysCommitOutput(SysHandle handle) {
