@@ -201,6 +201,9 @@ bool NameCut(const std::vector<Piece>& lines, std::size_t& i) {
   return cut;
 }
 
+// A name with a NUL byte would be cut there: refused as no file.
+bool HoldsNul(const Piece& line) { return line.raw.find('\0') != std::string::npos; }
+
 // "XXXXh" or "XXXXH" and anything after; nullopt when malformed.
 std::optional<long> Address(const std::string& text) {
   if (text.size() < 5 || (text[4] != 'h' && text[4] != 'H')) return std::nullopt;
@@ -220,6 +223,7 @@ std::optional<long> Address(const std::string& text) {
 struct Expected {
   std::optional<std::string> out_name;  // nullopt: no "OUTNAME:" entry
   bool out_cut = false;                 // its line went on past the first piece
+  bool out_nul = false;                 // it holds a NUL byte
   std::vector<std::string> block_names;  // of every "AT " entry, whole ones only
   bool hide_fails = false;              // a missing or malformed hidden-area value
   bool hide_active = false;
@@ -233,6 +237,7 @@ Expected FirstPasses(std::string_view ini) {
     if (lines[i].text == "OUTNAME:\n") {
       e.out_name = ValueAfter(lines, i);
       std::size_t value = i + 1;
+      e.out_nul = value < lines.size() && HoldsNul(lines[value]);
       e.out_cut = value < lines.size() && NameCut(lines, value);
       break;
     }
@@ -242,7 +247,8 @@ Expected FirstPasses(std::string_view ini) {
     if (!line.starts_with("AT ") || !Address(line.substr(3)) || i + 1 >= lines.size()) continue;
     ++i;
     const std::string name = WithoutNewline(lines[i].text);
-    if (!NameCut(lines, i)) e.block_names.push_back(name);
+    const bool nul = HoldsNul(lines[i]);
+    if (!NameCut(lines, i) && !nul) e.block_names.push_back(name);
   }
   bool begin = false, end = false;
   for (std::size_t i = 0; i < lines.size() && !e.hide_fails; ++i) {
@@ -373,12 +379,13 @@ void RunOne(const std::string& ini) {
   }
   const std::string& name = *e.out_name;
   // Directories cannot be created as files; the configuration itself, a cut
-  // name and the file of a block entry are refused as the output.
+  // name, one with a NUL byte and the file of a block entry are refused as
+  // the output.
   const Fixture* fixture = FixtureNamed(name);
   const bool names_a_block =
       fixture != nullptr && std::find(e.block_names.begin(), e.block_names.end(), name) != e.block_names.end();
-  const bool uncreatable =
-      name.empty() || name == "." || name == ".." || name == "romweld.ini" || e.out_cut || names_a_block;
+  const bool uncreatable = name.empty() || name == "." || name == ".." || name == "romweld.ini" || e.out_cut ||
+                           e.out_nul || names_a_block;
   if (e.hide_fails) {
     if (status != kImageIncomplete) Violated("bad hidden-area value, yet status is not 4");
     // The output is neither created nor emptied.

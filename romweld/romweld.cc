@@ -191,6 +191,20 @@ const messages::Message* ReasonFor(Opening opening) {
   return nullptr;
 }
 
+// A name cut at the line limit, shown in a message: in UTF-8 the cut may
+// fall inside a character, whose first bytes are then left out, so that
+// the message shows only whole characters.
+void EndAtCharacter(char* name) {
+  if (IniTextEncoding != IniEncoding::kUtf8) return;
+  std::size_t length = std::strlen(name);
+  std::size_t lead = length;
+  while (lead > 0 && (static_cast<unsigned char>(name[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead == 0) return;
+  const auto first = static_cast<unsigned char>(name[lead - 1]);
+  const std::size_t size = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+  if (length - (lead - 1) < size) name[lead - 1] = '\0';
+}
+
 // "Не могу открыть файл <name>", then why, where the reason is ours.
 void ReportCannotOpen(const char* name, const messages::Message* reason) {
   console::Print(messages::kCannotOpen, Ini(name));
@@ -403,6 +417,7 @@ bool PlaceBlock() {
   // reason, as is the image itself, which read back as it is written would
   // never end.
   const messages::Message* reason = cut ? &messages::kNameTooLong : nul ? &messages::kNameHoldsNul : nullptr;
+  if (cut) EndAtCharacter(IniStr);
   Opening opening = Opening::kFailed;
   BinIn = reason != nullptr ? nullptr : OpenInput(SysName(Ini(IniStr)), &opening);
   if (reason == nullptr) reason = ReasonFor(opening);
@@ -600,7 +615,10 @@ ExitStatus RunRomweld() {
   // GetHide read the whole file.
   IniTextEncoding = EncodingOf(IniFile);
 
-  if (OutNameCut) return RefuseOutput(&messages::kNameTooLong);
+  if (OutNameCut) {
+    EndAtCharacter(OutFileName);
+    return RefuseOutput(&messages::kNameTooLong);
+  }
   if (OutNameHasNul) return RefuseOutput(&messages::kNameHoldsNul);
   ExitStatus refused = kImageWritten;
   if (OutputRefused(refused)) return refused;

@@ -74,6 +74,7 @@ constexpr const char* kConfiguration = "это файл конфигурации
 constexpr const char* kBlockFile = "это файл одного из блоков";
 constexpr const char* kDevice = "это устройство, а не файл";
 constexpr const char* kNoNewFile = "не могу создать временный файл рядом с ним";
+constexpr const char* kUndecodable = "имя не читается в кодировке файла romweld.ini";
 std::string LineError(const std::string& where, const std::string& line) {
   return OnNewLine(Cp866("Ошибка в строке ") + where + ":\n" + line + "\n");
 }
@@ -312,6 +313,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Code page 866 names that happen to be valid UTF-8 are read as UTF-8
         // when nothing else in the file says otherwise...
         Case{"Cp866ThatIsValidUtf8", "OUTNAME:\n" + kChip + "\n", "", 0, Image(), {}, Names::kAny, kChip},
+        // A byte order mark before a code page 866 body: on Windows such a
+        // name does not decode and is refused, never opened with U+FFFD in
+        // it; elsewhere a name is its bytes.
+        Case{"UndecodableOutputOnWindows", kBom + "OUTNAME:\n" + kImageName + "\n", CannotOpen(kImageName, kUndecodable),
+             2, std::nullopt, {}, Names::kWindows, "out.bin"},
+        Case{"UndecodableBlockOnWindows", kBom + kHeader + "AT 0000h\n" + kBlockName + "\n",
+             CannotOpen(kBlockName, kUndecodable), 4, std::nullopt, {}, Names::kWindows},
+        Case{"MarkedCp866NameIsBytesOnPosix", kBom + "OUTNAME:\n" + kImageName + "\n", "", 0, Image(), {}, Names::kPosix,
+             kImageName},
         // ...and one Russian comment line makes the file plainly code page 866.
         Case{"Cp866CommentDecides", Cp866("; прошивка для стенда\n") + "OUTNAME:\n" + kChip + "\n", "", 0, Image(), {},
              Names::kAny, HostName(kChip)}),
@@ -500,6 +510,10 @@ INSTANTIATE_TEST_SUITE_P(
              Image({{0, kBoot}, {0x100, kMain}}), {{kName127, kBoot}, {"main.bin", kMain}}},
         Case{"BlockNameOf127AtTheEnd", kHeader + "AT 0000h\n" + kName127, "", 0, Image({{0, kBoot}}),
              {{kName127, kBoot}}},
+        // Shown cut between characters: 63 two-byte letters and "я", whose
+        // first byte alone the 127 bytes would hold.
+        Case{"CutUtf8NameShownWhole", "OUTNAME:\n" + Repeat("ж", 64) + ".bin\n", CannotOpen(Repeat("ж", 63), kTooLong), 2,
+             std::nullopt, {}, Names::kAny, Repeat("ж", 63)},
         // The rest of a cut name is no entry of its own.
         Case{"RestOfACutNameIsNoEntry", "OUTNAME:\nmain.bin\nAT 0000h\n" + kName127 + "AT 1000h\nmain.bin\n",
              CannotOpen(kName127, kTooLong), 4, kMain, {{"main.bin", kMain}}, Names::kAny, "main.bin"},
@@ -591,6 +605,26 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Cp866BoxesAlone", Cp866("; ╔════════╗\n; ║ стенд  ║\n; ╚════════╝\n") + kHeader + "AT 0000h\nboot.bin\n",
              "", 0, Image({{0, kBoot}})}),
     CaseName);
+
+// The same with cmd itself, under Wine, as people append to a romweld.ini
+// that Notepad saved as "Unicode".
+TEST(RomweldMixedEncodings, CmdEchoAfterUtf16) {
+  if (!tooltest::WindowsBuild()) GTEST_SKIP() << "runs cmd, under Wine";
+  ScratchDir dir;
+  const std::string utf16 = Utf16(kHeader + "AT 0000h\r\nboot.bin\r\n", true);
+  dir.Write("romweld.ini", utf16);
+  dir.Write("boot.bin", kBoot);
+  dir.Write("main.bin", kMain);
+  for (const char* line : {"AT 0100h", "main.bin"}) {
+    tooltest::RunTool("CMD_EXE", "cmd", {"/c", std::string("echo ") + line + ">>romweld.ini"}, {.cwd = dir.path()});
+  }
+  const std::string ini = dir.Read("romweld.ini");
+  ASSERT_EQ(ini.substr(utf16.size()), "AT 0100h\r\nmain.bin\r\n") << "cmd wrote something else";
+  const RunResult run = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(run.out, ConsoleText(IniLineError(tooltest::Iconv(ini.substr(utf16.size()), "UTF-16LE", "UTF-8"))));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(dir.Read("out.bin") == Image({{0, kBoot}})) << "image bytes differ";
+}
 
 // --- Configuration and files that cannot be used ------------------------------------
 
