@@ -570,6 +570,7 @@ INSTANTIATE_TEST_SUITE_P(
         NearMiss("AtAfterBlanks", "  AT 1000h\n"), NearMiss("AtAfterTab", "\tAT 1000h\n"),
         NearMiss("CyrillicAt", Cp866("АТ") + " 1000h\n"), NearMiss("HalfCyrillicAt", Cp866("А") + "T 1000h\n"),
         NearMiss("Utf8CyrillicAt", "АТ 1000h\n", kBom), NearMiss("LowerCaseAtWithDigits", "at1000h\n"),
+        NearMiss("LowerCaseAtWithColon", "at:1000h\n"),
         // Already reported, as lines that begin with "A" and are no entry.
         NearMiss("AtFollowedByNoBreakSpace", "AT\xff" "1000h\n"), NearMiss("AtFollowedByColon", "AT:1000h\n"),
         NearMiss("AtFollowedByDigits", "AT1000h\n"), NearMiss("AtInMixedCase", "At 1000h\n")),
