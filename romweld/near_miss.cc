@@ -74,13 +74,18 @@ bool IsKeywordSlip(const char* folded) {
   return EndsKeyword(*rest);
 }
 
+// "at", separators, then an address: four hexadecimal digits, or fewer
+// ended by "h" or the line's end. Prose such as "at 5 pm" or "at bedtime"
+// is none.
 bool IsAtSlip(const char* folded) {
   if (folded[0] != 'a' || folded[1] != 't') return false;
   const char* rest = folded + 2;
-  if (IsHexDigit(rest[0]) && IsHexDigit(rest[1]) && IsHexDigit(rest[2]) && IsHexDigit(rest[3])) return true;
   const char* digits = rest;
   while (*digits == ' ' || *digits == ':' || *digits == '=') ++digits;
-  return digits != rest && IsHexDigit(*digits);
+  std::size_t count = 0;
+  while (IsHexDigit(digits[count])) ++count;
+  if (count >= 4) return true;
+  return digits != rest && count > 0 && (digits[count] == 'h' || digits[count] == '\0');
 }
 
 }  // namespace

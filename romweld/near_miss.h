@@ -11,8 +11,9 @@
 // look like Latin ones (А В Е К М Н О Р С Т Х, either case) read as those,
 //   - OUTNAME, HideAreaBegin, HideAreaEnd or HideArea<letters>, then the
 //     line's end, ":" or "=" (a value after them included);
-//   - AT, then blanks, tabs, no-break spaces, ":" or "=" and a hexadecimal
-//     digit, or AT and four hexadecimal digits at once.
+//   - AT, then blanks, tabs, no-break spaces, ":" or "=", then four
+//     hexadecimal digits, or fewer ended by "h" or the line's end; or AT
+//     and four hexadecimal digits at once.
 // A comment line (";") is never one; neither is a keyword line exactly
 // right, with or without its newline.
 bool IsNearMiss(const char* line, IniEncoding encoding);

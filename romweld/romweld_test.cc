@@ -546,7 +546,7 @@ INSTANTIATE_TEST_SUITE_P(
              Image({{0, WithFfAt(kMain, 0x10, 0x10)}})},
         Case{"OrdinaryLinesAreSilent",
              "OUTNAME:\noutname.bin\n; OUTNAME: HideAreaBegin: at 1000h\n  indented text\n\tat last\natari.bin\n"
-             "hidearea.bin\n" + Cp866("; ПРОШИВКА для стенда\n") + "AT 0000h\nboot.bin\n",
+             "hidearea.bin\nat 5 pm\nat bedtime\n" + Cp866("; ПРОШИВКА для стенда\n") + "AT 0000h\nboot.bin\n",
              "", 0, Image({{0, kBoot}}), {{"boot.bin", kBoot}}, Names::kAny, "outname.bin"}),
     CaseName);
 
@@ -570,7 +570,8 @@ INSTANTIATE_TEST_SUITE_P(
         NearMiss("AtAfterBlanks", "  AT 1000h\n"), NearMiss("AtAfterTab", "\tAT 1000h\n"),
         NearMiss("CyrillicAt", Cp866("АТ") + " 1000h\n"), NearMiss("HalfCyrillicAt", Cp866("А") + "T 1000h\n"),
         NearMiss("Utf8CyrillicAt", "АТ 1000h\n", kBom), NearMiss("LowerCaseAtWithDigits", "at1000h\n"),
-        NearMiss("LowerCaseAtWithColon", "at:1000h\n"),
+        NearMiss("LowerCaseAtWithColon", "at:1000h\n"), NearMiss("LowerCaseAtWithoutH", "at 1000\n"),
+        NearMiss("LowerCaseAtShortAddress", "at 10h\n"),
         // Already reported, as lines that begin with "A" and are no entry.
         NearMiss("AtFollowedByNoBreakSpace", "AT\xff" "1000h\n"), NearMiss("AtFollowedByColon", "AT:1000h\n"),
         NearMiss("AtFollowedByDigits", "AT1000h\n"), NearMiss("AtInMixedCase", "At 1000h\n")),
