@@ -7,7 +7,7 @@
 #   man.<page>        groff reports nothing on the page, and its .TH line
 #                     names this version (CheckManPage.cmake)
 #   man.drift.<page>  a translation names the exit statuses and messages of
-#                     its English page (CheckManTranslation.cmake)
+#                     its English page, in each variant (CheckManTranslation.cmake)
 
 set(MAN_PAGES romweld/romweld.1 romweld/romweld.ru.1 sumscan/sumscan.1 sumscan/sumscan.ru.1)
 
