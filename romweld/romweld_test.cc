@@ -328,7 +328,7 @@ TEST(RomweldNames, Cp866LinkToTheConfigurationIsNotTheOutput) {
     dir.Write("boot.bin", kBoot);
     std::filesystem::create_hard_link(dir / "romweld.ini", dir / HostName(link));
     const RunResult run = RunRomweld({.cwd = dir.path(), .env = tooltest::LocaleEnvironment(locale)});
-    EXPECT_EQ(run.out, CannotOpen(link, kConfiguration));
+    EXPECT_EQ(run.out, ConsoleText(CannotOpen(link, kConfiguration)));
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(dir.Read("romweld.ini"), ini);
   }
@@ -643,7 +643,7 @@ TEST_P(RomweldOutputIsTheConfiguration, Refused) {
   dir.Write("boot.bin", kBoot);
   std::filesystem::create_hard_link(dir / "romweld.ini", dir / "link.ini");
   const RunResult run = RunRomweld({.cwd = dir.path()});
-  EXPECT_EQ(run.out, CannotOpen(name, kConfiguration));
+  EXPECT_EQ(run.out, ConsoleText(CannotOpen(name, kConfiguration)));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(dir.Read("romweld.ini"), ini);
 }
@@ -681,7 +681,7 @@ TEST_P(RomweldOutputIsABlock, RefusedAndEveryFileKept) {
   std::filesystem::create_hard_link(dir / "main.bin", dir / "link.bin");
   std::filesystem::create_symlink("main.bin", dir / "sym.bin");
   const RunResult run = RunRomweld({.cwd = dir.path()});
-  EXPECT_EQ(run.out, CannotOpen(c.output, kBlockFile));
+  EXPECT_EQ(run.out, ConsoleText(CannotOpen(c.output, kBlockFile)));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(dir.Read("main.bin"), kMain);
   EXPECT_EQ(dir.Read("boot.bin"), kBoot);
