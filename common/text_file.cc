@@ -106,6 +106,14 @@ int TextByte(TextFile& text) {
   }
 }
 
+// Counts a byte of the text as handed out, and shows it to the encoding
+// checks.
+void Take(TextFile& text, int byte) {
+  text.utf8.Add(static_cast<std::uint8_t>(byte));
+  text.cp1251.Add(static_cast<std::uint8_t>(byte));
+  ++text.offset;
+}
+
 }  // namespace
 
 bool OpenText(TextFile& text, const SysName& name) {
@@ -124,8 +132,7 @@ LineRead ReadLine(TextFile& text, char* line, int limit) {
     const int c = TextByte(text);
     if (c == kError) return LineRead::kReadError;
     if (c == kEnd) break;
-    text.utf8.Add(static_cast<std::uint8_t>(c));
-    ++text.offset;
+    Take(text, c);
     text.line_nul = text.line_nul || c == 0;
     line[length++] = static_cast<char>(c);
     if (c == '\n') break;
@@ -144,8 +151,7 @@ LineRead SkipRestOfLine(TextFile& text, bool& text_left) {
     const int c = TextByte(text);
     if (c == kError) return LineRead::kReadError;
     if (c == kEnd) break;
-    text.utf8.Add(static_cast<std::uint8_t>(c));
-    ++text.offset;
+    Take(text, c);
     if (c == '\n') break;
     text_left = true;
   }
@@ -155,7 +161,8 @@ LineRead SkipRestOfLine(TextFile& text, bool& text_left) {
 
 IniEncoding EncodingOf(const TextFile& text) {
   if (text.form != TextFile::Form::kBytes && text.form != TextFile::Form::kUnknown) return IniEncoding::kUtf8;
-  return text.utf8.Complete() && text.utf8.Multibyte() ? IniEncoding::kUtf8 : IniEncoding::kCp866;
+  if (text.utf8.Complete() && text.utf8.Multibyte()) return IniEncoding::kUtf8;
+  return text.cp1251.Likely() ? IniEncoding::kCp1251 : IniEncoding::kCp866;
 }
 
 std::uint64_t LineStart(const TextFile& text) { return text.line_start; }
