@@ -130,10 +130,7 @@ void PutUserBytes(const char* bytes, IniEncoding encoding) {
     for (; *bytes != '\0'; ++bytes) PutRawText(*bytes);
     return;
   }
-  while (*bytes != '\0') {
-    PutCharacter(encoding == IniEncoding::kUtf8 ? utf8::Decode(bytes)
-                                                : cp866::ToUnicode(static_cast<unsigned char>(*bytes++)));
-  }
+  while (*bytes != '\0') PutCharacter(NextCharacter(bytes, encoding));
 }
 
 // A name as the system gave it: bytes, or UTF-16 (Windows). UTF-16 goes

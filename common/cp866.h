@@ -7,12 +7,14 @@
 
 #include <cstddef>
 
+#include "common/code_page.h"
+
 namespace cp866 {
 
 // The characters of the bytes 0x80..0xFF, a row of sixteen per line as in
 // the code page's chart; bytes below 0x80 are ASCII. Every entry is checked
 // against iconv's CP866 by the tests.
-inline constexpr char16_t kUpperHalf[] =
+inline constexpr code_page::UpperHalf kUpperHalf =
     u"АБВГДЕЖЗИЙКЛМНОП"
     u"РСТУФХЦЧШЩЪЫЬЭЮЯ"
     u"абвгдежзийклмноп"
@@ -21,12 +23,9 @@ inline constexpr char16_t kUpperHalf[] =
     u"╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
     u"рстуфхцчшщъыьэюя"
     u"ЁёЄєЇїЎў°∙·√№¤■\u00A0";
-static_assert(sizeof kUpperHalf / sizeof kUpperHalf[0] == 128 + 1, "128 characters and the terminator");
 
 // The character of a byte: every byte has one.
-constexpr char16_t ToUnicode(unsigned char byte) {
-  return byte < 0x80 ? char16_t{byte} : kUpperHalf[byte - 0x80];
-}
+constexpr char16_t ToUnicode(unsigned char byte) { return code_page::ToUnicode(kUpperHalf, byte); }
 
 // The byte of a character, or -1 when the code page has none (0..255
 // otherwise). A linear search: names are short, and messages are done at
@@ -39,17 +38,10 @@ constexpr int FromUnicode(char32_t character) {
   return -1;
 }
 
-// The NUL-terminated code page 866 `bytes` decoded into `out` as UTF-16
-// code units of type Char (char16_t, or wchar_t on Windows): one unit per
-// byte, as every character of the code page lies in the Basic Multilingual
-// Plane. Fixed buffers, no allocation: a text longer than `out` is cut, and
-// the result is then false.
+// The NUL-terminated code page 866 `bytes` in UTF-16 (code_page::ToUtf16).
 template <class Char, std::size_t N>
 constexpr bool ToUtf16(const char* bytes, Char (&out)[N]) {
-  std::size_t i = 0;
-  for (; bytes[i] != '\0' && i + 1 < N; ++i) out[i] = static_cast<Char>(ToUnicode(static_cast<unsigned char>(bytes[i])));
-  out[i] = Char{0};
-  return bytes[i] == '\0';
+  return code_page::ToUtf16(kUpperHalf, bytes, out);
 }
 
 // The NUL-terminated UTF-16 `text` in code page 866 bytes in `out`. Each

@@ -11,22 +11,12 @@
 namespace {
 
 using tooltest::Cp866;
-using tooltest::Iconv;
-
-// UTF-16LE bytes, as iconv writes them, read as code units.
-std::u16string Utf16(const std::string& le) {
-  std::u16string units;
-  for (std::size_t i = 0; i + 1 < le.size(); i += 2) {
-    units.push_back(static_cast<char16_t>(static_cast<unsigned char>(le[i]) |
-                                          static_cast<unsigned char>(le[i + 1]) << 8));
-  }
-  return units;
-}
+using tooltest::IconvUtf16;
 
 TEST(Cp866, EveryByteAsIconvDecodesIt) {
   for (unsigned byte = 0; byte < 256; ++byte) {
     SCOPED_TRACE(byte);
-    const std::u16string expected = Utf16(Iconv(std::string(1, static_cast<char>(byte)), "CP866", "UTF-16LE"));
+    const std::u16string expected = IconvUtf16(std::string(1, static_cast<char>(byte)), "CP866");
     ASSERT_EQ(expected.size(), 1u);
     EXPECT_EQ(cp866::ToUnicode(static_cast<unsigned char>(byte)), expected[0]);
     // Each character has this byte and no other.
@@ -37,7 +27,7 @@ TEST(Cp866, EveryByteAsIconvDecodesIt) {
 TEST(Cp866, NamesConvertBothWays) {
   std::string every_byte;
   for (unsigned byte = 1; byte < 256; ++byte) every_byte += static_cast<char>(byte);
-  const std::u16string utf16 = Utf16(Iconv(every_byte, "CP866", "UTF-16LE"));
+  const std::u16string utf16 = IconvUtf16(every_byte, "CP866");
   char16_t decoded[256];
   EXPECT_TRUE(cp866::ToUtf16(every_byte.c_str(), decoded));
   EXPECT_TRUE(decoded == utf16);

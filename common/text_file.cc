@@ -62,8 +62,9 @@ int Utf16Unit(TextFile& text) {
 
 // The next character of UTF-16 text: a surrogate pair is one, an unpaired
 // surrogate is U+FFFD. A unit looked at after a high surrogate and found
-// not to be a low one is kept for the next call.
-int Utf16Character(TextFile& text) {
+// not to be a low one is kept for the next call. Kept out of line: 8-bit
+// text, the common case, then reads with a few instructions a byte.
+[[gnu::noinline]] int Utf16Character(TextFile& text) {
   int unit = text.kept_unit;
   text.kept_unit = kEnd;
   if (unit == kEnd) unit = Utf16Unit(text);
@@ -85,8 +86,9 @@ int Character(TextFile& text) {
 }
 
 // The next byte of the text as the lines hold it: CR dropped, 0x1A taken
-// as the end, UTF-16 as UTF-8. kEnd or kError.
-int TextByte(TextFile& text) {
+// as the end, UTF-16 as UTF-8. kEnd or kError. Inline in the line readers:
+// it runs for every byte of every pass.
+[[gnu::always_inline]] inline int TextByte(TextFile& text) {
   if (text.queue_next < text.queue_count) return static_cast<unsigned char>(text.queue[text.queue_next++]);
   for (;;) {
     if (text.at_end) return kEnd;
@@ -104,6 +106,16 @@ int TextByte(TextFile& text) {
     text.queue_next = 1;
     return static_cast<unsigned char>(text.queue[0]);
   }
+}
+
+// Counts a byte of the text as handed out, and shows it to the encoding
+// checks.
+void Take(TextFile& text, int byte) {
+  if (!text.encoding_known) {
+    text.utf8.Add(static_cast<std::uint8_t>(byte));
+    text.cp1251.Add(static_cast<std::uint8_t>(byte));
+  }
+  ++text.offset;
 }
 
 }  // namespace
@@ -124,8 +136,7 @@ LineRead ReadLine(TextFile& text, char* line, int limit) {
     const int c = TextByte(text);
     if (c == kError) return LineRead::kReadError;
     if (c == kEnd) break;
-    text.utf8.Add(static_cast<std::uint8_t>(c));
-    ++text.offset;
+    Take(text, c);
     text.line_nul = text.line_nul || c == 0;
     line[length++] = static_cast<char>(c);
     if (c == '\n') break;
@@ -144,8 +155,7 @@ LineRead SkipRestOfLine(TextFile& text, bool& text_left) {
     const int c = TextByte(text);
     if (c == kError) return LineRead::kReadError;
     if (c == kEnd) break;
-    text.utf8.Add(static_cast<std::uint8_t>(c));
-    ++text.offset;
+    Take(text, c);
     if (c == '\n') break;
     text_left = true;
   }
@@ -153,9 +163,16 @@ LineRead SkipRestOfLine(TextFile& text, bool& text_left) {
   return LineRead::kLine;
 }
 
+void KnowEncoding(TextFile& text, IniEncoding encoding) {
+  text.encoding_known = true;
+  text.known_encoding = encoding;
+}
+
 IniEncoding EncodingOf(const TextFile& text) {
+  if (text.encoding_known) return text.known_encoding;
   if (text.form != TextFile::Form::kBytes && text.form != TextFile::Form::kUnknown) return IniEncoding::kUtf8;
-  return text.utf8.Complete() && text.utf8.Multibyte() ? IniEncoding::kUtf8 : IniEncoding::kCp866;
+  if (text.utf8.Complete() && text.utf8.Multibyte()) return IniEncoding::kUtf8;
+  return text.cp1251.Likely() ? IniEncoding::kCp1251 : IniEncoding::kCp866;
 }
 
 std::uint64_t LineStart(const TextFile& text) { return text.line_start; }

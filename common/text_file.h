@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "common/cp1251.h"
 #include "common/file.h"
 #include "common/text.h"
 #include "common/utf8.h"
@@ -47,7 +48,10 @@ struct TextFile {
   int queue_next = 0;
   // A UTF-16 unit read after a high surrogate that was not its low half.
   int kept_unit = -1;
-  utf8::Validator utf8;  // over every byte handed out
+  utf8::Validator utf8;     // over every byte handed out, until...
+  cp1251::Detector cp1251;  // the same
+  bool encoding_known = false;  // ...the encoding is known (KnowEncoding)
+  IniEncoding known_encoding = IniEncoding::kCp866;
   // Over every byte taken from the file, and as it stood after the first
   // `mark` of them (MarkDigestAt).
   ByteDigest digest;
@@ -98,10 +102,16 @@ bool LineLooksMixed(const TextFile& text);
 // The text's encoding as far as it was read; for the whole file once a read
 // reached its end (the result stays until the file is opened again). UTF-8
 // when the file is marked as UTF-8 or UTF-16, or when its bytes are valid
-// UTF-8 throughout and hold at least one character beyond ASCII; otherwise
-// code page 866. Code page 866 Cyrillic is seldom valid UTF-8: a few short
-// lower-case words are, almost no text of several words.
+// UTF-8 throughout and hold at least one character beyond ASCII; then code
+// page 1251 when its bytes pass cp1251::Detector; otherwise code page 866.
+// Code page 866 Cyrillic is seldom valid UTF-8 (a few short lower-case
+// words are, almost no text of several words) and almost never passes for
+// 1251, which in turn is almost never valid UTF-8.
 IniEncoding EncodingOf(const TextFile& text);
+
+// Tells a file opened again (OpenText) the encoding an earlier read found,
+// which EncodingOf then gives: its bytes are no longer looked at for it.
+void KnowEncoding(TextFile& text, IniEncoding encoding);
 
 // What the reads since OpenText took from the file. A read that reached the
 // end (or a 0x1A character) took the same bytes from the same file.

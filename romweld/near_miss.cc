@@ -4,9 +4,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "common/cp866.h"
-#include "common/utf8.h"
-
 namespace {
 
 // A line's characters as the rule compares them: ASCII letters in lower
@@ -39,8 +36,7 @@ char Folded(char32_t c) {
 std::size_t Fold(const char* line, IniEncoding encoding, char (&out)[kMostCharacters]) {
   std::size_t length = 0;
   while (*line != '\0' && *line != '\n' && length + 1 < kMostCharacters) {
-    const char32_t c = encoding == IniEncoding::kUtf8 ? utf8::Decode(line)
-                                                      : cp866::ToUnicode(static_cast<unsigned char>(*line++));
+    const char32_t c = NextCharacter(line, encoding);
     const char folded = Folded(c);
     if (folded == ' ' && length == 0) continue;
     out[length++] = folded;
@@ -92,6 +88,13 @@ bool IsAtSlip(const char* folded) {
 
 bool IsNearMiss(const char* line, IniEncoding encoding) {
   if (line[0] == ';' || std::strncmp(line, "AT ", 3) == 0) return false;
+  // Most lines are ruled out by their first letter: a slip starts with O,
+  // H or A, or with a letter beyond ASCII (a Cyrillic look-alike).
+  const char* first = line;
+  while (*first == ' ' || *first == '\t') ++first;
+  const auto lead = static_cast<unsigned char>(*first);
+  const auto lower = static_cast<unsigned char>(lead | 0x20);  // ASCII letters in lower case
+  if (lead < 0x80 && lower != 'o' && lower != 'h' && lower != 'a') return false;
   for (const char* keyword : {"OUTNAME:", "HideAreaBegin:", "HideAreaEnd:"}) {
     const std::size_t size = std::strlen(keyword);
     if (std::strncmp(line, keyword, size) == 0 && (line[size] == '\0' || std::strcmp(line + size, "\n") == 0)) {

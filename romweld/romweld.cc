@@ -46,6 +46,7 @@ ByteDigest IniDigest;        // the whole file, as the hidden-area pass read it
 // How romweld.ini spells names beyond ASCII, known once a pass has read the
 // whole file; on Windows the names are decoded by it.
 IniEncoding IniTextEncoding;
+bool IniEncodingFound;
 std::int64_t HideBegin;
 std::int64_t HideEnd;
 std::uint8_t HideProgram;
@@ -82,6 +83,7 @@ void ResetState() {
   IniId = {};
   FirstPassDigest = IniDigest = {};
   IniTextEncoding = IniEncoding::kCp866;
+  IniEncodingFound = false;
   HideBegin = HideEnd = 0;
   HideProgram = Err = 0;
   Adr = AdrBinFile = Size = 0;
@@ -124,6 +126,8 @@ enum class IniOpen { kOpened, kCannotOpen, kChanged };
 
 IniOpen OpenIniAgain() {
   if (!OpenIni()) return IniOpen::kCannotOpen;
+  // Found by the hidden-area pass; the passes after it need not look.
+  if (IniEncodingFound) KnowEncoding(IniFile, IniTextEncoding);
   SysFileId id{};
   if (Identify(IniFile.file, id) && id == IniId) return IniOpen::kOpened;
   CloseText(IniFile);
@@ -451,7 +455,7 @@ enum class EntryLine { kOther, kNearMiss, kNotAnAtLine, kBadAddress, kAtLine };
 // Converts the address of an "AT " line into `address`, changing IniStr as
 // HexStrToInt does.
 EntryLine ReadEntryLine(std::int32_t& address) {
-  if (IniStr[0] != 'A') return IsNearMiss(IniStr, IniTextEncoding) ? EntryLine::kNearMiss : EntryLine::kOther;
+  if (IniStr[0] != 'A') return EntryLine::kOther;
   if (std::strncmp(IniStr, "AT ", 3) != 0) return EntryLine::kNotAnAtLine;
   address = HexStrToInt(IniStr + 3);
   return Err == 1 ? EntryLine::kBadAddress : EntryLine::kAtLine;
@@ -469,7 +473,9 @@ bool IsLineToReport() {
 void HandleEntryLine() {
   const bool report = IsLineToReport();
   std::int32_t address = 0;
-  switch (ReadEntryLine(address)) {
+  EntryLine entry = ReadEntryLine(address);
+  if (entry == EntryLine::kOther && IsNearMiss(IniStr, IniTextEncoding)) entry = EntryLine::kNearMiss;
+  switch (entry) {
     case EntryLine::kOther:
       if (report) ReportMalformedLine();
       break;
@@ -614,6 +620,7 @@ ExitStatus RunRomweld() {
   if (GetHide() != 1) return kImageIncomplete;
   // GetHide read the whole file.
   IniTextEncoding = EncodingOf(IniFile);
+  IniEncodingFound = true;
 
   if (OutNameCut) {
     EndAtCharacter(OutFileName);

@@ -252,12 +252,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Names outside ASCII ----------------------------------------------------
 
-// Names in romweld.ini are code page 866 text. A Linux build opens their
-// bytes as written; a Windows build opens the Unicode names they spell,
-// which Wine keeps in the host's file system as UTF-8. Messages print the
-// bytes of the line either way.
-std::string HostName(const std::string& cp866) {
-  return tooltest::WindowsBuild() ? tooltest::Iconv(cp866, "CP866", "UTF-8") : cp866;
+// Names in romweld.ini are code page 866 text, or 1251 where the file reads
+// as such. A Linux build opens their bytes as written; a Windows build opens
+// the Unicode names they spell, which Wine keeps in the host's file system
+// as UTF-8. Messages print the bytes of the line either way.
+std::string HostName(const std::string& bytes, const char* code_page = "CP866") {
+  return tooltest::WindowsBuild() ? tooltest::Iconv(bytes, code_page, "UTF-8") : bytes;
 }
 
 // The bytes first..last, in order.
@@ -293,7 +293,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EveryByteAbove7F",
              "OUTNAME:\n" + Bytes(0x80, 0xBF) + ".bin\nAT 0000h\n" + Bytes(0xC0, 0xFF) + ".bin\n", "", 0,
              Image({{0, kMain}}), {{HostName(Bytes(0xC0, 0xFF) + ".bin"), kMain}}, Names::kAny,
-             HostName(Bytes(0x80, 0xBF) + ".bin")}),
+             HostName(Bytes(0x80, 0xBF) + ".bin")},
+        // Read as code page 1251 they would be other names: a box drawn
+        // around the comment, and a name of the letters р..я only, whose
+        // bytes are all 1251 letters too.
+        Case{"BoxedCommentAndName",
+             Cp866("; ╔══════════╗\n; ║ прошивка ║\n; ╚══════════╝\nOUTNAME:\nобраз.bin\n"), "", 0, Image(), {},
+             Names::kAny, HostName(kImageName)},
+        Case{"NameOfLettersRToYa", Cp866("; ══════\n; ■ 25°\nOUTNAME:\nтушь.bin\n"), "", 0, Image(), {},
+             Names::kAny, HostName(Cp866("тушь.bin"))}),
     CaseName);
 
 // A romweld.ini in UTF-8, as Windows Notepad saves it: its names are
@@ -325,6 +333,38 @@ INSTANTIATE_TEST_SUITE_P(
         // ...and one Russian comment line makes the file plainly code page 866.
         Case{"Cp866CommentDecides", Cp866("; прошивка для стенда\n") + "OUTNAME:\n" + kChip + "\n", "", 0, Image(), {},
              Names::kAny, HostName(kChip)}),
+    CaseName);
+
+// A romweld.ini in code page 1251, as Notepad's "ANSI" saves it under a
+// Russian Windows. The whole file decides, after the UTF-8 rule: its bytes
+// above 7Fh are all 1251 letters, and somewhere а..п stands beside р or
+// т..я, which code page 866 text almost never has.
+std::string Cp1251(const std::string& utf8) { return tooltest::Iconv(utf8, "UTF-8", "CP1251"); }
+std::string HostName1251(const std::string& utf8) { return HostName(Cp1251(utf8), "CP1251"); }
+const std::string kYorsh = Cp866("Ёрш.bin");  // as 1251: "раи.bin"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cp1251Names, RomweldNames,
+    testing::Values(
+        Case{"Cp1251Output", "OUTNAME:\n" + Cp1251("образ.bin") + "\n", "", 0, Image(), {}, Names::kAny,
+             HostName1251("образ.bin")},
+        Case{"Cp1251OutputAndBlock", "OUTNAME:\n" + Cp1251("образ.bin\nAT 0000h\nблок.bin\n"), "", 0,
+             Image({{0, kBoot}}), {{HostName1251("блок.bin"), kBoot}}, Names::kAny, HostName1251("образ.bin")},
+        Case{"MissingCp1251Block", kHeader + "AT 0000h\n" + Cp1251("нет.bin") + "\n", CannotOpen(Cp1251("нет.bin")), 4,
+             std::nullopt},
+        // блок has no letter р..я: alone it reads as code page 866, the
+        // comment decides.
+        Case{"Cp1251CommentDecides", Cp1251("; прошивка для стенда\nOUTNAME:\nблок.bin\n"), "", 0, Image(), {},
+             Names::kAny, HostName1251("блок.bin")},
+        // Capitals alone are code page 866's box drawing as much.
+        Case{"Cp1251CapitalsReadAsCp866", "OUTNAME:\n" + Cp1251("ОБРАЗ.BIN") + "\n", "", 0, Image(), {},
+             Names::kAny, HostName(Cp1251("ОБРАЗ.BIN"))},
+        // The one word of the dictionary that code page 866 spells so...
+        Case{"Cp866ThatPassesAsCp1251", "OUTNAME:\n" + kYorsh + "\n", "", 0, Image(), {}, Names::kAny,
+             HostName(kYorsh, "CP1251")},
+        // ...and a Russian comment line settles it.
+        Case{"Cp866CommentKeepsIt", Cp866("; прошивка\n") + "OUTNAME:\n" + kYorsh + "\n", "", 0, Image(), {},
+             Names::kAny, HostName(kYorsh)}),
     CaseName);
 
 // A Cyrillic hard link to the configuration is found out as such, however
@@ -1225,12 +1265,14 @@ TEST(Romweld, LastBlockPastTwoGibibytes) {
 
 // --- Hostile configurations, end to end ------------------------------------------
 
-// Each hostile run is bounded: killed after 60 s, no file beyond 4 MiB, and
-// an address space of 8 MiB, below the 10 MB line, so a tool that held a
-// whole line or image in memory would fail (not under a sanitizer or an
-// emulator, which reserve far more).
+// Each hostile run is bounded: killed after 60 s (180 s under an emulator,
+// where DOSBox reads a 10 MB romweld.ini five times in some 30 s), no file
+// beyond 4 MiB, and an address space of 8 MiB, below the 10 MB line, so a
+// tool that held a whole line or image in memory would fail (not under a
+// sanitizer or an emulator, which reserve far more).
 std::vector<std::string> Bounded() {
-  std::vector<std::string> prefix = {"timeout", "--signal=KILL", "60", "prlimit", "--fsize=4194304"};
+  std::vector<std::string> prefix = {"timeout", "--signal=KILL", tooltest::UnderLauncher() ? "180" : "60", "prlimit",
+                                     "--fsize=4194304"};
   if (!tooltest::kSanitized && !tooltest::UnderLauncher()) prefix.emplace_back("--as=8388608");
   prefix.emplace_back("--");
   return prefix;
@@ -1407,6 +1449,14 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalCase{"Cp866BlockName", kHeader + "AT 0000h\n" + Cp866("нет.bin") + "\n",
                      CannotOpenShown(Cp866("нет.bin"), "нет.bin"), 4},
         TerminalCase{"Utf8BlockName", kHeader + "AT 0000h\nнет.bin\n", CannotOpenShown("нет.bin"), 4},
+        TerminalCase{"Cp1251Line", kHeader + "ADDR " + Cp1251("образ") + "\n",
+                     tooltest::Shown()
+                         .Text("\nОшибка в строке ")
+                         .Bytes("romweld.ini")
+                         .Text(":\n")
+                         .Bytes("ADDR " + Cp1251("образ") + "\n", "ADDR образ\n")
+                         .Text("\n"),
+                     0},
         TerminalCase{"AddressError", kHeader + "AT FFF0h\nmain.bin\nAT FFFFh\nboot.bin\n",
                      tooltest::Shown().Text("\nошибка адреса!"), 4},
         // Ends in a newline: nothing is added.

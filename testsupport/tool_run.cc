@@ -315,6 +315,16 @@ std::string Iconv(std::string_view text, const char* from, const char* to) {
   return out;
 }
 
+std::u16string IconvUtf16(std::string_view text, const char* from) {
+  const std::string le = Iconv(text, from, "UTF-16LE");
+  std::u16string units;
+  for (std::size_t i = 0; i + 1 < le.size(); i += 2) {
+    units.push_back(static_cast<char16_t>(static_cast<unsigned char>(le[i]) |
+                                          static_cast<unsigned char>(le[i + 1]) << 8));
+  }
+  return units;
+}
+
 std::string Cp866(std::string_view utf8) { return Iconv(utf8, "UTF-8", "CP866"); }
 
 std::vector<std::string> LocaleEnvironment(const char* locale) {

@@ -98,6 +98,9 @@ std::string Pattern(std::size_t size, std::uint64_t offset = 0);
 // "CP866", "UTF-16LE"); throws when it cannot be converted.
 std::string Iconv(std::string_view text, const char* from, const char* to);
 
+// `text` in the encoding `from` decoded by iconv into UTF-16 code units.
+std::u16string IconvUtf16(std::string_view text, const char* from);
+
 // UTF-8 text in code page 866, converted by iconv: an independent source of
 // the bytes the tools must print.
 std::string Cp866(std::string_view utf8);

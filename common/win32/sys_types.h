@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/cp1251.h"
 #include "common/cp866.h"
 #include "common/text.h"
 #include "common/utf8.h"
@@ -53,13 +54,20 @@ inline constexpr std::size_t kConsoleBufferUnits = 2048;
 class SysName {
  public:
   explicit SysName(const IniText& text) : name_(own_) {
-    if (text.encoding == IniEncoding::kUtf8) {
-      utf8::ToUtf16(text.bytes, own_);
-      utf8::Validator check;
-      for (const char* next = text.bytes; *next != '\0'; ++next) check.Add(static_cast<std::uint8_t>(*next));
-      decoded_ = check.Complete();
-    } else {
-      cp866::ToUtf16(text.bytes, own_);
+    switch (text.encoding) {
+      case IniEncoding::kUtf8: {
+        utf8::ToUtf16(text.bytes, own_);
+        utf8::Validator check;
+        for (const char* next = text.bytes; *next != '\0'; ++next) check.Add(static_cast<std::uint8_t>(*next));
+        decoded_ = check.Complete();
+        break;
+      }
+      case IniEncoding::kCp1251:
+        cp1251::ToUtf16(text.bytes, own_);
+        break;
+      case IniEncoding::kCp866:
+        cp866::ToUtf16(text.bytes, own_);
+        break;
     }
   }
   explicit SysName(const SysChar* given) : name_(given) {}

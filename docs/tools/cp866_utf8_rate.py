@@ -18,49 +18,15 @@ Arguments, both optional: the dictionary (default
 the number of random files per case (default 1,000,000; seed fixed, so a
 run is repeatable). It takes about half a minute.
 """
-import random, re, sys
+import random, sys
 
-DIC = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/hunspell/ru_RU.dic"
-AFF = re.sub(r"\.dic$", ".aff", DIC)
+from hunspell_ru import DIC, load_words, passes_as_utf8, pct
+
+DIC = sys.argv[1] if len(sys.argv) > 1 else DIC
 PAIRS = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
 SEED = 866
 
-def declared_encoding(aff):
-    with open(aff, "rb") as f:
-        for line in f:
-            if line.startswith(b"SET "):
-                return line.split()[1].decode("ascii")
-    return "ISO8859-1"
-
-def passes_as_utf8(b):
-    if b.startswith(b"\xef\xbb\xbf"):
-        return True
-    try:
-        s = b.decode("utf-8")          # strict
-    except UnicodeDecodeError:
-        return False
-    return any(ord(c) > 0x7F for c in s)
-
-CYR = re.compile(r"[\u0400-\u04FF]")
-enc = declared_encoding(AFF)
-with open(DIC, encoding=enc) as f:
-    lines = f.read().splitlines()
-entries = [l.split("/", 1)[0].strip() for l in lines[1:]]   # line 1 = count
-words, unenc = [], []
-for w in entries:
-    if not w or not CYR.search(w):
-        continue
-    try:
-        w.encode("cp866")
-        words.append(w)
-    except UnicodeEncodeError:
-        unenc.append(w)
-
-def pct(k, n):
-    return f"{k:,} / {n:,} = {100.0 * k / n:.4f} %"
-
-print(f"dictionary: {DIC} (declared SET {enc}); header count {lines[0]}, "
-      f"entries {len(entries):,}")
+words, unenc = load_words(DIC, ("cp866",))
 print(f"Cyrillic words: {len(words) + len(unenc):,}; not encodable in CP866 "
       f"(excluded): {len(unenc):,} {unenc[:5]}; distinct kept: {len(set(words)):,}")
 
