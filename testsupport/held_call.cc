@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 // How long the call is held: far longer than what `during` takes, and than
 // anything the tool does before the call.
 constexpr int kHoldMicroseconds = 3'000'000;
+// How long the tool must stay inside the call before it counts as held.
+constexpr auto kSettled = std::chrono::milliseconds(300);
 
 // The number by which /proc/PID/syscall names a system call, -1 for one
 // this table lacks.
@@ -125,11 +127,20 @@ std::optional<HeldCallResult> RunHolding(const HeldCallJob& job, const ScratchDi
 
   job.setup(dir);
   std::atomic<bool> done = false, held = false;
+  // strace stops the tool at every call of the kind it traces, if only for
+  // a moment: the held call is the one the tool stays inside, for longer
+  // than any other takes.
   std::thread watcher([&] {
     std::optional<long> pid;
+    auto inside_since = std::chrono::steady_clock::time_point::max();
     while (!done) {
       if (!pid || !fs::exists("/proc/" + std::to_string(*pid))) pid = TracedProcessIn(dir.path());
-      if (pid && InsideCall(*pid, number, fd, file)) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!pid || !InsideCall(*pid, number, fd, file)) {
+        inside_since = std::chrono::steady_clock::time_point::max();
+      } else if (inside_since == std::chrono::steady_clock::time_point::max()) {
+        inside_since = now;
+      } else if (now - inside_since >= kSettled) {
         job.during(dir);
         held = true;
         return;
