@@ -331,6 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the locale would have read its name.
 TEST(RomweldNames, Cp866LinkToTheConfigurationIsNotTheOutput) {
   if (const auto why = tooltest::TestLocalesUnavailable()) GTEST_SKIP() << *why;
+  if (const auto why = tooltest::NotInMemory("a name that is no UTF-8 text")) GTEST_SKIP() << *why;
   const std::string link = Cp866("связь.ini");
   const std::string ini = "OUTNAME:\n" + link + "\nAT 0000h\nboot.bin\n";
   for (const char* locale : tooltest::kTestLocales) {
@@ -849,6 +850,7 @@ TEST(Romweld, WriteFailuresAreReported) {
 
 // A disk that fills up, on every build: 8 KiB hold an eighth of the image.
 TEST(Romweld, FullDiskIsReported) {
+  if (const auto why = tooltest::NotInMemory("a full disk")) GTEST_SKIP() << *why;
   ScratchDir dir;
   const tooltest::TinyFileSystem disk(dir / "disk", 8 * 1024);
   if (disk.unavailable()) GTEST_SKIP() << *disk.unavailable();
@@ -873,6 +875,7 @@ TEST(Romweld, FullDiskIsReported) {
 TEST(Romweld, ReadOnlyInputsAreRead) {
   const auto prefix = tooltest::UnprivilegedPrefix();
   if (!prefix) GTEST_SKIP() << "cannot run as an unprivileged user here";
+  if (const auto why = tooltest::NotInMemory("a file that its user may not read")) GTEST_SKIP() << *why;
   namespace fs = std::filesystem;
   const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   ScratchDir dir;
@@ -1236,7 +1239,12 @@ std::vector<std::string> Bounded() {
 }
 
 class RomweldHostile : public testing::TestWithParam<Case> {};
-TEST_P(RomweldHostile, DocumentedOutcomeWithinBounds) { RunCase(GetParam(), Bounded()); }
+TEST_P(RomweldHostile, DocumentedOutcomeWithinBounds) {
+  if (tooltest::InDosboxX() && GetParam().ini.size() > 1'000'000) {
+    GTEST_SKIP() << "DOSBox-X, which interprets every instruction, takes over two minutes over a 10 MB line";
+  }
+  RunCase(GetParam(), Bounded());
+}
 
 // Every byte value but "A" (which would start a reported line), NUL (which
 // marks text of another encoding) and 0x1A (which ends the file), in a
