@@ -805,6 +805,27 @@ TEST(Romweld, HelpTouchesNoFile) {
   }
 }
 
+// On a CPU older than the 386 the DOS program says so and ends with status
+// 1 before it has touched a file: the job, an earlier image and the rest of
+// the folder stay as they were. A program that went on would hang there,
+// hence the short bound.
+TEST(Romweld, CpuBefore386IsToldAndNothingTouched) {
+  if (const auto why = tooltest::NoCpuBefore386()) GTEST_SKIP() << *why;
+  for (const char* cpu : tooltest::kCpusBefore386) {
+    SCOPED_TRACE(cpu);
+    ScratchDir dir;
+    dir.Write("romweld.ini", kHeader + "AT 0000h\nboot.bin\n");
+    dir.Write("boot.bin", kBoot);
+    dir.Write("out.bin", "earlier");
+    const std::vector<std::string> before = Listing(dir);
+    const RunResult run = RunRomweld({.cwd = dir.path(), .env = {std::string("DOSBOX_X_CPU=") + cpu, "DOSBOX_TIMEOUT=60"}});
+    EXPECT_EQ(run.out, Cp866("Нужен процессор 80386 или новее\r\n"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(dir.Read("out.bin"), "earlier");
+    EXPECT_EQ(Listing(dir), before);
+  }
+}
+
 // Reading a process's own memory from offset 0 fails with EIO: a real read
 // error on a file that opened fine. Under Wine, /proc and /dev/full are
 // reached through the Z: drive, so the Windows build meets the same faults.

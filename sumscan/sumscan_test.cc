@@ -224,6 +224,22 @@ TEST(Sumscan, WrongArgumentCountPrintsUsage) {
   }
 }
 
+// On a CPU older than the 386 the DOS program says so and ends with status
+// 1, with no check word (within a short bound: a program that went on
+// would hang).
+TEST(Sumscan, CpuBefore386IsTold) {
+  if (const auto why = tooltest::NoCpuBefore386()) GTEST_SKIP() << *why;
+  ScratchDir dir;
+  dir.Write("a.bin", "123456789");
+  for (const char* cpu : tooltest::kCpusBefore386) {
+    SCOPED_TRACE(cpu);
+    const RunResult run =
+        RunSumscan({"a.bin"}, {.cwd = dir.path(), .env = {std::string("DOSBOX_X_CPU=") + cpu, "DOSBOX_TIMEOUT=60"}});
+    EXPECT_EQ(run.out, Cp866("Нужен процессор 80386 или новее\r\n"));
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
 TEST(Sumscan, UnopenableInputsAreReported) {
   ScratchDir dir;
   std::filesystem::create_directory(dir / "subdir");

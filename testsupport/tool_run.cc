@@ -257,6 +257,12 @@ std::optional<std::string> NotInMemory(std::string_view what) {
   return "DOSBox-X's drive C: is a copy of the folder in memory, which cannot show " + std::string(what);
 }
 
+std::optional<std::string> NoCpuBefore386() {
+  if (!DosBuild()) return "only the DOS build needs a 386";
+  if (!InDosboxX()) return "DOSBox 0.74 emulates no CPU older than the 386";
+  return std::nullopt;
+}
+
 std::optional<std::string> NoDosName(std::string_view name) {
   if (!DosBuild()) return std::nullopt;
   // What DOS takes in a name besides letters and digits.

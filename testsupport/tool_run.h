@@ -89,6 +89,14 @@ bool InDosboxX();
 // not run in DOSBox-X.
 std::optional<std::string> NotInMemory(std::string_view what);
 
+// The CPUs older than the 386 that DOSBox-X emulates (its cputype, which
+// DOSBOX_X_CPU selects), on which a DOS program must refuse to start.
+inline constexpr const char* kCpusBefore386[] = {"8086", "286"};
+
+// Why the tools cannot be run on those CPUs here, or nullopt: only a DOS
+// build needs a 386, and of the two emulators only DOSBox-X has older ones.
+std::optional<std::string> NoCpuBefore386();
+
 // Why a DOS build in DOSBox cannot use a file of this name (a path whose
 // parts are separated by '/'), or nullopt; always nullopt for other builds.
 // DOS names are 8.3, with no blank; DOSBox 0.74 refuses most bytes above
