@@ -106,7 +106,9 @@ struct File {
 // system as written; Windows itself drops trailing blanks and dots. DOS and
 // Windows ignore case, take device names (CON, NUL, AUX, ...) with any
 // extension, and resolve ".." within the name.
-enum class Names { kAny, kPosix, kWindows, kDosOrWindows };
+// kDosPorts: COM3, COM4, LPT2 and LPT3, devices on every DOS whatever ports
+// the machine has, which DOSBox 0.74 lacks.
+enum class Names { kAny, kPosix, kWindows, kDosOrWindows, kDosPorts };
 
 // Why this build cannot run a case of these rules and files (`names` the
 // host's names of the files it needs or makes), or nullopt.
@@ -115,6 +117,10 @@ std::optional<std::string> CannotRun(Names rules, const std::vector<std::string>
   if (rules == Names::kPosix && !posix) return "POSIX file names only";
   if (rules == Names::kWindows && !tooltest::WindowsBuild()) return "Windows file names only";
   if (rules == Names::kDosOrWindows && posix) return "DOS and Windows file names only";
+  if (rules == Names::kDosPorts && !tooltest::InDosboxX()) {
+    return tooltest::DosBuild() ? "DOSBox 0.74 has no COM3, COM4, LPT2 or LPT3, and makes files of those names"
+                                : "the device names of DOS";
+  }
   for (const std::string& name : names) {
     if (const auto why = tooltest::NoDosName(name)) return *why;
   }
@@ -1527,6 +1533,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NulAsOutput", "OUTNAME:\nNUL\n", CannotOpen("NUL", kDevice), 2, std::nullopt, {}, Names::kDosOrWindows, "NUL"},
         Case{"NulWithExtensionAsOutput", "OUTNAME:\nnul.bin\n", CannotOpen("nul.bin", kDevice), 2, std::nullopt, {},
              Names::kDosOrWindows, "nul.bin"},
+        Case{"Com3AsBlock", kHeader + "AT 0000h\nCOM3\n", CannotOpen("COM3", kDevice), 4, std::nullopt, {}, Names::kDosPorts},
+        Case{"Lpt3WithExtensionAsBlock", kHeader + "AT 0000h\nlpt3.bin\n", CannotOpen("lpt3.bin", kDevice), 4, std::nullopt,
+             {}, Names::kDosPorts},
+        Case{"Lpt2AsOutput", "OUTNAME:\nlpt2\nAT 0000h\nboot.bin\n", CannotOpen("lpt2", kDevice), 2, std::nullopt, {},
+             Names::kDosPorts, "lpt2"},
         // Wine's /dev/full is a device too.
         Case{"DevFullAsOutput", "OUTNAME:\n/dev/full\n", CannotOpen("/dev/full", kDevice), 2, std::nullopt, {}, Names::kWindows,
              "full"},
