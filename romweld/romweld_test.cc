@@ -1267,8 +1267,11 @@ std::vector<std::string> Bounded() {
 
 class RomweldHostile : public testing::TestWithParam<Case> {};
 TEST_P(RomweldHostile, DocumentedOutcomeWithinBounds) {
+  // 13 s per MB there, where DOSBox 0.74 takes 4: a busy machine would
+  // pass the bound.
   if (tooltest::InDosboxX() && GetParam().ini.size() > 1'000'000) {
-    GTEST_SKIP() << "DOSBox-X, which interprets every instruction, takes over two minutes over a 10 MB line";
+    GTEST_SKIP() << "DOSBox-X, which interprets every instruction, takes half a minute or more per run over a "
+                    "romweld.ini of a megabyte, against the 60 s bound";
   }
   RunCase(GetParam(), Bounded());
 }
