@@ -293,8 +293,11 @@ async function Run() {
   ci.events().onStdout((text) => log.push(text));
 
   // `exit` in the batch file does not end the emulator: the run is over
-  // when status.txt appears.
+  // when status.txt appears. A launcher ended by force (SIGKILL of its
+  // timeout) leaves this process to another parent: it ends too.
+  const parent = process.ppid;
   for (;;) {
+    if (process.ppid !== parent) throw new Failure("the launcher was ended");
     const e = Find(await ci.fsTree(), "e");
     const status = e && Find(e, "STATUS.TXT");
     if (status && status.size > 0) break;
