@@ -106,7 +106,9 @@ struct File {
 // system as written; Windows itself drops trailing blanks and dots. DOS and
 // Windows ignore case, take device names (CON, NUL, AUX, ...) with any
 // extension, and resolve ".." within the name.
-enum class Names { kAny, kPosix, kWindows, kDosOrWindows };
+// kDosPorts: COM3, COM4, LPT2 and LPT3, devices on every DOS whatever ports
+// the machine has, which DOSBox 0.74 lacks.
+enum class Names { kAny, kPosix, kWindows, kDosOrWindows, kDosPorts };
 
 // Why this build cannot run a case of these rules and files (`names` the
 // host's names of the files it needs or makes), or nullopt.
@@ -115,6 +117,10 @@ std::optional<std::string> CannotRun(Names rules, const std::vector<std::string>
   if (rules == Names::kPosix && !posix) return "POSIX file names only";
   if (rules == Names::kWindows && !tooltest::WindowsBuild()) return "Windows file names only";
   if (rules == Names::kDosOrWindows && posix) return "DOS and Windows file names only";
+  if (rules == Names::kDosPorts && !tooltest::InDosboxX()) {
+    return tooltest::DosBuild() ? "DOSBox 0.74 has no COM3, COM4, LPT2 or LPT3, and makes files of those names"
+                                : "the device names of DOS";
+  }
   for (const std::string& name : names) {
     if (const auto why = tooltest::NoDosName(name)) return *why;
   }
@@ -371,6 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the locale would have read its name.
 TEST(RomweldNames, Cp866LinkToTheConfigurationIsNotTheOutput) {
   if (const auto why = tooltest::TestLocalesUnavailable()) GTEST_SKIP() << *why;
+  if (const auto why = tooltest::NotInMemory("a name that is no UTF-8 text")) GTEST_SKIP() << *why;
   const std::string link = Cp866("связь.ini");
   const std::string ini = "OUTNAME:\n" + link + "\nAT 0000h\nboot.bin\n";
   for (const char* locale : tooltest::kTestLocales) {
@@ -845,6 +852,27 @@ TEST(Romweld, HelpTouchesNoFile) {
   }
 }
 
+// On a CPU older than the 386 the DOS program says so and ends with status
+// 1 before it has touched a file: the job, an earlier image and the rest of
+// the folder stay as they were. A program that went on would hang there,
+// hence the short bound.
+TEST(Romweld, CpuBefore386IsToldAndNothingTouched) {
+  if (const auto why = tooltest::NoCpuBefore386()) GTEST_SKIP() << *why;
+  for (const char* cpu : tooltest::kCpusBefore386) {
+    SCOPED_TRACE(cpu);
+    ScratchDir dir;
+    dir.Write("romweld.ini", kHeader + "AT 0000h\nboot.bin\n");
+    dir.Write("boot.bin", kBoot);
+    dir.Write("out.bin", "earlier");
+    const std::vector<std::string> before = Listing(dir);
+    const RunResult run = RunRomweld({.cwd = dir.path(), .env = {std::string("DOSBOX_X_CPU=") + cpu, "DOSBOX_TIMEOUT=60"}});
+    EXPECT_EQ(run.out, Cp866("Нужен процессор 80386 или новее\r\n"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(dir.Read("out.bin"), "earlier");
+    EXPECT_EQ(Listing(dir), before);
+  }
+}
+
 // Reading a process's own memory from offset 0 fails with EIO: a real read
 // error on a file that opened fine. Under Wine, /proc and /dev/full are
 // reached through the Z: drive, so the Windows build meets the same faults.
@@ -890,6 +918,7 @@ TEST(Romweld, WriteFailuresAreReported) {
 
 // A disk that fills up, on every build: 8 KiB hold an eighth of the image.
 TEST(Romweld, FullDiskIsReported) {
+  if (const auto why = tooltest::NotInMemory("a full disk")) GTEST_SKIP() << *why;
   ScratchDir dir;
   const tooltest::TinyFileSystem disk(dir / "disk", 8 * 1024);
   if (disk.unavailable()) GTEST_SKIP() << *disk.unavailable();
@@ -914,6 +943,7 @@ TEST(Romweld, FullDiskIsReported) {
 TEST(Romweld, ReadOnlyInputsAreRead) {
   const auto prefix = tooltest::UnprivilegedPrefix();
   if (!prefix) GTEST_SKIP() << "cannot run as an unprivileged user here";
+  if (const auto why = tooltest::NotInMemory("a file that its user may not read")) GTEST_SKIP() << *why;
   namespace fs = std::filesystem;
   const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   ScratchDir dir;
@@ -1279,7 +1309,15 @@ std::vector<std::string> Bounded() {
 }
 
 class RomweldHostile : public testing::TestWithParam<Case> {};
-TEST_P(RomweldHostile, DocumentedOutcomeWithinBounds) { RunCase(GetParam(), Bounded()); }
+TEST_P(RomweldHostile, DocumentedOutcomeWithinBounds) {
+  // 13 s per MB there, where DOSBox 0.74 takes 4: a busy machine would
+  // pass the bound.
+  if (tooltest::InDosboxX() && GetParam().ini.size() > 1'000'000) {
+    GTEST_SKIP() << "DOSBox-X, which interprets every instruction, takes half a minute or more per run over a "
+                    "romweld.ini of a megabyte, against the 60 s bound";
+  }
+  RunCase(GetParam(), Bounded());
+}
 
 // Every byte value but "A" (which would start a reported line), NUL (which
 // marks text of another encoding) and 0x1A (which ends the file), in a
@@ -1549,6 +1587,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NulAsOutput", "OUTNAME:\nNUL\n", CannotOpen("NUL", kDevice), 2, std::nullopt, {}, Names::kDosOrWindows, "NUL"},
         Case{"NulWithExtensionAsOutput", "OUTNAME:\nnul.bin\n", CannotOpen("nul.bin", kDevice), 2, std::nullopt, {},
              Names::kDosOrWindows, "nul.bin"},
+        Case{"Com3AsBlock", kHeader + "AT 0000h\nCOM3\n", CannotOpen("COM3", kDevice), 4, std::nullopt, {}, Names::kDosPorts},
+        Case{"Lpt3WithExtensionAsBlock", kHeader + "AT 0000h\nlpt3.bin\n", CannotOpen("lpt3.bin", kDevice), 4, std::nullopt,
+             {}, Names::kDosPorts},
+        Case{"Lpt2AsOutput", "OUTNAME:\nlpt2\nAT 0000h\nboot.bin\n", CannotOpen("lpt2", kDevice), 2, std::nullopt, {},
+             Names::kDosPorts, "lpt2"},
         // Wine's /dev/full is a device too.
         Case{"DevFullAsOutput", "OUTNAME:\n/dev/full\n", CannotOpen("/dev/full", kDevice), 2, std::nullopt, {}, Names::kWindows,
              "full"},

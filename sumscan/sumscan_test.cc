@@ -224,6 +224,22 @@ TEST(Sumscan, WrongArgumentCountPrintsUsage) {
   }
 }
 
+// On a CPU older than the 386 the DOS program says so and ends with status
+// 1, with no check word (within a short bound: a program that went on
+// would hang).
+TEST(Sumscan, CpuBefore386IsTold) {
+  if (const auto why = tooltest::NoCpuBefore386()) GTEST_SKIP() << *why;
+  ScratchDir dir;
+  dir.Write("a.bin", "123456789");
+  for (const char* cpu : tooltest::kCpusBefore386) {
+    SCOPED_TRACE(cpu);
+    const RunResult run =
+        RunSumscan({"a.bin"}, {.cwd = dir.path(), .env = {std::string("DOSBOX_X_CPU=") + cpu, "DOSBOX_TIMEOUT=60"}});
+    EXPECT_EQ(run.out, Cp866("Нужен процессор 80386 или новее\r\n"));
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
 TEST(Sumscan, UnopenableInputsAreReported) {
   ScratchDir dir;
   std::filesystem::create_directory(dir / "subdir");
@@ -443,6 +459,7 @@ TEST_P(SumscanLargeFile, ReadToItsEnd) {
   if (tooltest::DosBuild() && GetParam().size >= (std::uint64_t{1} << 32)) {
     GTEST_SKIP() << "DOS keeps file sizes in 32 bits: FAT32 holds 4 GiB less one byte at most";
   }
+  if (const auto why = tooltest::NotInMemory("a file past 2 GiB")) GTEST_SKIP() << *why;
   ScratchDir dir;
   if (const auto why = tooltest::WriteLargeFile(dir / "large.bin", GetParam().size)) GTEST_SKIP() << *why;
   const RunResult run = RunSumscan({"large.bin"}, {.cwd = dir.path(), .prefix = tooltest::LargeFileTimeLimit()});
@@ -463,15 +480,16 @@ TEST(Sumscan, ReadOnlyInputIsRead) {
   ScratchDir dir;
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
   dir.Write("readonly.bin", "123456789");
-  dir.Write("secret.bin", "123456789");
   std::filesystem::permissions(dir / "readonly.bin", std::filesystem::perms::owner_read |
                                                          std::filesystem::perms::group_read |
                                                          std::filesystem::perms::others_read);
-  std::filesystem::permissions(dir / "secret.bin", std::filesystem::perms::none);
-
   const RunResult readable = RunSumscan({"readonly.bin"}, {.cwd = dir.path(), .prefix = *prefix});
   EXPECT_EQ(readable.out, "CRC = 31C3");
   EXPECT_EQ(readable.status, 0);
+
+  if (const auto why = tooltest::NotInMemory("a file that its user may not read")) GTEST_SKIP() << *why;
+  dir.Write("secret.bin", "123456789");
+  std::filesystem::permissions(dir / "secret.bin", std::filesystem::perms::none);
   const RunResult unreadable = RunSumscan({"secret.bin"}, {.cwd = dir.path(), .prefix = *prefix});
   EXPECT_EQ(unreadable.out, CannotOpen("secret.bin"));
   EXPECT_EQ(unreadable.status, 2);

@@ -250,6 +250,19 @@ bool WindowsBuild() { return EnvironmentSays("TOOL_SYSTEM", "windows"); }
 
 bool DosBuild() { return EnvironmentSays("TOOL_SYSTEM", "dos"); }
 
+bool InDosboxX() { return DosBuild() && EnvironmentSays("TOOL_EMULATOR", "dosbox-x"); }
+
+std::optional<std::string> NotInMemory(std::string_view what) {
+  if (!InDosboxX()) return std::nullopt;
+  return "DOSBox-X's drive C: is a copy of the folder in memory, which cannot show " + std::string(what);
+}
+
+std::optional<std::string> NoCpuBefore386() {
+  if (!DosBuild()) return "only the DOS build needs a 386";
+  if (!InDosboxX()) return "DOSBox 0.74 emulates no CPU older than the 386";
+  return std::nullopt;
+}
+
 std::optional<std::string> NoDosName(std::string_view name) {
   if (!DosBuild()) return std::nullopt;
   // What DOS takes in a name besides letters and digits.
@@ -264,7 +277,10 @@ std::optional<std::string> NoDosName(std::string_view name) {
     const std::size_t base = std::min(dot, part.size());
     const std::size_t extension = dot == std::string_view::npos ? 0 : part.size() - dot - 1;
     for (const char c : part) {
-      if (static_cast<unsigned char>(c) >= 0x80) return "a name beyond ASCII, which DOSBox 0.74 refuses";
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        return InDosboxX() ? "a name beyond ASCII, which DOSBox-X keeps as UTF-8 read in code page 437, not as its bytes"
+                           : "a name beyond ASCII, which DOSBox 0.74 refuses";
+      }
     }
     if (base == 0 || base > 8 || extension > 3 || part.find('.', base + 1) != std::string_view::npos) {
       return "a long name, where DOS takes 8.3 names";

@@ -79,10 +79,29 @@ bool WindowsBuild();
 // TOOL_SYSTEM=dos.
 bool DosBuild();
 
+// True for a DOS build run in DOSBox-X (TOOL_EMULATOR=dosbox-x), whose
+// drive C: is a copy of the folder in memory, written back when the
+// program has ended (testsupport/dosbox_x_run.sh).
+bool InDosboxX();
+
+// Why DOSBox-X's drive in memory cannot show `what` ("a full disk", "a
+// file that its user may not read", ...), or nullopt where the tools do
+// not run in DOSBox-X.
+std::optional<std::string> NotInMemory(std::string_view what);
+
+// The CPUs older than the 386 that DOSBox-X emulates (its cputype, which
+// DOSBOX_X_CPU selects), on which a DOS program must refuse to start.
+inline constexpr const char* kCpusBefore386[] = {"8086", "286"};
+
+// Why the tools cannot be run on those CPUs here, or nullopt: only a DOS
+// build needs a 386, and of the two emulators only DOSBox-X has older ones.
+std::optional<std::string> NoCpuBefore386();
+
 // Why a DOS build in DOSBox cannot use a file of this name (a path whose
 // parts are separated by '/'), or nullopt; always nullopt for other builds.
 // DOS names are 8.3, with no blank; DOSBox 0.74 refuses most bytes above
-// 7Fh in a name, which DOS itself takes in its code page.
+// 7Fh in a name, which DOS itself takes in its code page, and DOSBox-X
+// reads the host's UTF-8 names in code page 437.
 std::optional<std::string> NoDosName(std::string_view name);
 
 // The tool's console newline: "\r\n" for a build marked by

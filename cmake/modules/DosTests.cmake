@@ -1,21 +1,36 @@
-# The DOS suite: the programs of a DOS build (the dos preset) run in DOSBox,
-# one DOSBox per run, through testsupport/dosbox_run.sh, expecting CR LF.
+# The DOS suites: the programs of a DOS build (the dos preset) run in DOSBox
+# 0.74 through testsupport/dosbox_run.sh, and again in DOSBox-X through
+# testsupport/dosbox_x_run.sh, one emulator per run, expecting CR LF.
 #
 #   cmake --preset dos && cmake --build build-dos
+#   npm ci --prefix testsupport/dosbox-x
 #   cmake -S . -B build -DDOS_BUILD_DIR=$PWD/build-dos
-#   cmake --build build && ctest --test-dir build -L dos
+#   cmake --build build && ctest --test-dir build -L '^dos$|^dosx$'
 #
-# Each case becomes a test named "dos.<case>" with the label "dos": the
+# Each case becomes a test named "dos.<case>" with the label "dos", and
+# "dosx.<case>" with the label "dosx": the
 # tools' end-to-end cases, the layer's doscalls.exe (doscalls_test) and the
 # table kernel's crc16dos.exe (crc16_dos_test). The harness knows the build
 # by TOOL_SYSTEM=dos (tooltest::DosBuild()) and skips, each with its reason,
 # what DOS or DOSBox's host mount cannot do: long names and names beyond
 # ASCII, FIFOs, links, /proc and /dev, strace, pseudo-terminals, host paths
 # outside the mounted folder and arguments a DOS command line cannot carry.
+# TOOL_EMULATOR tells the two apart (tooltest::InDosboxX()): DOSBox-X's
+# drives are copies in memory, and what they cannot show is skipped there.
 
 find_program(DOSBOX_PROGRAM dosbox REQUIRED)
 tool_suite(dos DIR ${DOS_BUILD_DIR} SUFFIX .exe NEWLINE crlf SYSTEM dos
            LAUNCHER ${PROJECT_SOURCE_DIR}/testsupport/dosbox_run.sh
-           ENVIRONMENT DOSBOX=${DOSBOX_PROGRAM}
+           ENVIRONMENT DOSBOX=${DOSBOX_PROGRAM} TOOL_EMULATOR=dosbox
+           PROGRAMS romweld/romweld sumscan/sumscan common/dos/doscalls sumscan/crc16dos)
+
+# DOSBox-X in WebAssembly and the node that runs it, from npm.
+set(DOSBOX_X_DIR ${PROJECT_SOURCE_DIR}/testsupport/dosbox-x)
+if(NOT EXISTS ${DOSBOX_X_DIR}/node_modules/.bin/node OR NOT EXISTS ${DOSBOX_X_DIR}/node_modules/emulators/package.json)
+  message(FATAL_ERROR "the dosx suite needs DOSBox-X and its node from npm: run npm ci --prefix ${DOSBOX_X_DIR}")
+endif()
+tool_suite(dosx DIR ${DOS_BUILD_DIR} SUFFIX .exe NEWLINE crlf SYSTEM dos
+           LAUNCHER ${PROJECT_SOURCE_DIR}/testsupport/dosbox_x_run.sh
+           ENVIRONMENT TOOL_EMULATOR=dosbox-x
            PROGRAMS romweld/romweld sumscan/sumscan common/dos/doscalls sumscan/crc16dos)
 add_subdirectory(${PROJECT_SOURCE_DIR}/common/dos ${PROJECT_BINARY_DIR}/common/dos)

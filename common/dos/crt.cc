@@ -4,6 +4,8 @@
 // have always read it.
 #include <cstdint>
 
+#include "common/cp866.h"
+
 // A freestanding program's main is an ordinary C++ function.
 int main(int argc, char* argv[]);
 
@@ -50,6 +52,11 @@ int SplitTail() {
 }
 
 }  // namespace
+
+// What start.S prints, with int 21h function 09h (up to the '$'), before it
+// ends with status 1 on a CPU older than the 386: the compiler's code page
+// 866 bytes, as that path runs 8086 code alone.
+extern "C" const auto kDosCpuTooOld = cp866::Text{u8"Нужен процессор 80386 или новее\r\n$"};
 
 // main's status, with which start.S ends the program.
 extern "C" int DosMain() { return main(SplitTail(), arguments); }

@@ -78,6 +78,15 @@ TEST_F(DosCalls, TrueNameAndOpenAnswerByDosRules) {
   EXPECT_EQ(run.status, 0);
 }
 
+// COM3, COM4, LPT2 and LPT3 are devices on every DOS, whatever ports the
+// machine has.
+TEST_F(DosCalls, EveryPortNameIsADevice) {
+  if (!tooltest::InDosboxX()) GTEST_SKIP() << "DOSBox 0.74 has no COM3, COM4, LPT2 or LPT3, and makes files of those names";
+  const RunResult run = Run({"com3", "COM4.BIN", "lpt2", "Lpt3.txt"});
+  EXPECT_EQ(run.out, ConsoleText("com3 C:\\COM3 D D\nCOM4.BIN C:\\COM4.BIN D D\nlpt2 C:\\LPT2 D D\nLpt3.txt C:\\LPT3.TXT D D\n"));
+  EXPECT_EQ(run.status, 0);
+}
+
 // Create makes a file, or empties one, and Write fills it; the names of
 // new files come back to the host in lower case (testsupport/dosbox_run.sh).
 TEST_F(DosCalls, CreateMakesOrEmptiesAFile) {

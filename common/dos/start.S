@@ -31,6 +31,38 @@
 	.section .text.start, "ax"
 	.globl _start
 _start:
+	// 8086 code up to the check of the CPU, which the rest needs to be a
+	// 386: FLAGS bits 12-15 cannot be cleared on an 8086, 8088 or 80186,
+	// nor set in real mode on a 286. Short jumps only, as the 8086 has.
+	pushfw
+	pushfw
+	popw %ax
+	movw %ax, %cx
+	andw $0x0FFF, %ax
+	pushw %ax
+	popfw
+	pushfw
+	popw %ax
+	andw $0xF000, %ax
+	cmpw $0xF000, %ax
+	je .Lcpu_too_old
+	orw $0xF000, %cx
+	pushw %cx
+	popfw
+	pushfw
+	popw %ax
+	testw $0xF000, %ax
+	jnz .Lcpu_is_386
+.Lcpu_too_old:
+	// 09h: the text at DS:DX up to its '$' (DS is the PSP's segment, as
+	// CS), then 4Ch with status 1. Nothing else has been done.
+	movw $kDosCpuTooOld, %dx
+	movb $0x09, %ah
+	int $0x21
+	movw $0x4C01, %ax
+	int $0x21
+.Lcpu_is_386:
+	popfw
 	cld
 	// DOS set SP alone; 32-bit addressing through ESP needs its high half 0.
 	movl $__stack_top, %esp
