@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sumscan/crc16_kernels.h"
+#include "common/system.h"
+#include "crc16/registry.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void Register(const std::string& name, Crc16Function* kernel, bool supported) {
       ->Arg(64)
       ->Arg(4 << 10)
       ->Arg(128 << 10)
-      ->Arg(1 << 20)    // one sumscan read chunk
+      ->Arg(static_cast<std::int64_t>(kReadChunkSize))  // one sumscan read chunk
       ->Arg(64 << 20);  // more than the caches: from memory
 }
 

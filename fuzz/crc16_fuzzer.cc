@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "sumscan/crc16_kernels.h"
+#include "crc16/registry.h"
 
 namespace {
 

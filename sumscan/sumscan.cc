@@ -6,7 +6,7 @@
 #include "common/console.h"
 #include "common/entry.h"
 #include "common/file.h"
-#include "sumscan/crc16.h"
+#include "crc16/crc16.h"
 
 namespace {
 

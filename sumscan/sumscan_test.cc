@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "sumscan/crc16.h"
+#include "crc16/crc16.h"
 #include "testsupport/fault_injection.h"
 #include "testsupport/held_call.h"
 #include "testsupport/large_file.h"

@@ -22,7 +22,7 @@ find_program(DOSBOX_PROGRAM dosbox REQUIRED)
 tool_suite(dos DIR ${DOS_BUILD_DIR} SUFFIX .exe NEWLINE crlf SYSTEM dos
            LAUNCHER ${PROJECT_SOURCE_DIR}/testsupport/dosbox_run.sh
            ENVIRONMENT DOSBOX=${DOSBOX_PROGRAM} TOOL_EMULATOR=dosbox
-           PROGRAMS romweld/romweld sumscan/sumscan common/dos/doscalls sumscan/crc16dos)
+           PROGRAMS romweld/romweld sumscan/sumscan common/dos/doscalls crc16/crc16dos)
 
 # DOSBox-X in WebAssembly and the node that runs it, from npm.
 set(DOSBOX_X_DIR ${PROJECT_SOURCE_DIR}/testsupport/dosbox-x)
@@ -32,5 +32,5 @@ endif()
 tool_suite(dosx DIR ${DOS_BUILD_DIR} SUFFIX .exe NEWLINE crlf SYSTEM dos
            LAUNCHER ${PROJECT_SOURCE_DIR}/testsupport/dosbox_x_run.sh
            ENVIRONMENT TOOL_EMULATOR=dosbox-x
-           PROGRAMS romweld/romweld sumscan/sumscan common/dos/doscalls sumscan/crc16dos)
+           PROGRAMS romweld/romweld sumscan/sumscan common/dos/doscalls crc16/crc16dos)
 add_subdirectory(${PROJECT_SOURCE_DIR}/common/dos ${PROJECT_BINARY_DIR}/common/dos)

@@ -1,23 +1,21 @@
-// The registry of every kernel in this build and the dispatch. The table
-// kernel has a file of its own (it builds freestanding too); the folding
-// kernels live under arch/, one folder per CPU family.
-//
 // Nothing here may need the C++ runtime library at run time (sumscan links
 // only the C library): the registry is constant-initialised and the choice
 // is a plain atomic pointer, with no guarded function-local statics.
-#include "sumscan/crc16_kernels.h"
+#include "crc16/registry.h"
 
 #include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <string_view>
 
+#include "crc16/kernels.h"
+
 // CRC16_KERNELS_X86 and CRC16_KERNELS_ARM come from the build, which adds
 // the matching sources under arch/.
 #if defined(CRC16_KERNELS_X86)
-#include "sumscan/arch/x86/crc16_x86.h"
+#include "crc16/arch/x86/x86_kernels.h"
 #elif defined(CRC16_KERNELS_ARM)
-#include "sumscan/arch/arm/crc16_arm.h"
+#include "crc16/arch/arm/arm_kernels.h"
 #endif
 
 namespace {

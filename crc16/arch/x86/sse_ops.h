@@ -5,7 +5,7 @@
 
 #include <immintrin.h>
 
-#include "sumscan/crc16_fold.h"
+#include "crc16/fold.h"
 
 namespace {
 namespace crc16fold {

@@ -1,7 +1,5 @@
-// The 512-bit folding kernel: four blocks to a zmm register. This file alone
-// is built with -mpclmul -mavx512f -mavx512bw -mvpclmulqdq.
-#include "sumscan/arch/x86/crc16_sse_ops.h"
-#include "sumscan/arch/x86/crc16_x86.h"
+#include "crc16/arch/x86/sse_ops.h"
+#include "crc16/arch/x86/x86_kernels.h"
 
 namespace {
 namespace crc16fold {

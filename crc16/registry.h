@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "sumscan/crc16.h"
+#include "crc16/crc16.h"
 
 // A kernel compiled into this build. Its function may be called only where
 // supported() says the CPU and the operating system run its instructions.
@@ -18,9 +18,3 @@ struct Crc16Kernel {
 // Every kernel of this build, fastest first. The last is the table kernel,
 // supported everywhere.
 std::span<const Crc16Kernel> Crc16Kernels();
-
-// Whether the dispatch may take this kernel: the CPU runs it, and the build
-// does not pass over it. A benchmark build may pass over kernels by name
-// (CMake's CRC16_DISPATCH_SKIPS), so that one machine also gives the figures
-// of CPUs without them.
-bool Crc16Dispatchable(const Crc16Kernel& kernel);

@@ -1,7 +1,7 @@
-// The x86-64 CRC-16 folding kernels and the probes that say whether this CPU
-// and operating system run them. Each kernel is built only with the
-// instruction-set flags of its own translation unit; the probes are built
-// for any x86-64.
+// The x86-64 CRC-16 folding kernels and the probes that say, from cpuid and
+// XCR0, whether this CPU and operating system run them. Each kernel is
+// built only with the instruction-set flags of its own translation unit;
+// the probes are built for any x86-64.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +11,12 @@
 std::uint16_t Crc16Clmul(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
 bool Crc16ClmulSupported();
 
-// 256-bit registers: VPCLMULQDQ with AVX2, no AVX-512 needed.
+// 256-bit registers of two blocks: VPCLMULQDQ with AVX2, no AVX-512 needed;
+// four lanes, 128 bytes per step.
 std::uint16_t Crc16VpclmulAvx2(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
 bool Crc16VpclmulAvx2Supported();
 
-// 512-bit registers: VPCLMULQDQ with AVX-512F and AVX-512BW.
+// 512-bit registers of four blocks: VPCLMULQDQ with AVX-512F and AVX-512BW;
+// four lanes, 256 bytes per step.
 std::uint16_t Crc16Vpclmul(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
 bool Crc16VpclmulSupported();

@@ -1,5 +1,5 @@
 // The CRC-16 kernels held against the bitwise reference definition.
-#include "sumscan/crc16_kernels.h"
+#include "crc16/registry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
-// Crc16 in a build with the table kernel alone and no registry (DOS): no
-// choice to make, so no atomic and no thread to guard against.
-#include "sumscan/crc16.h"
+// The build with no registry has no choice to make: no atomic, and no
+// thread to guard against.
+#include "crc16/crc16.h"
+#include "crc16/kernels.h"
 
 std::uint16_t Crc16(std::uint16_t crc, const std::uint8_t* data, std::size_t size) {
   return Crc16Table(crc, data, size);

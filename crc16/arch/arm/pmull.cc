@@ -1,11 +1,9 @@
-// The 128-bit folding kernel on NEON with the 64-bit polynomial multiply of
-// the ARMv8 Crypto Extensions; this file alone is built with
-// -march=armv8-a+crypto. Little-endian aarch64 only: the lane order below
-// is that of a little-endian load.
+// Little-endian aarch64 only: the lane order below is that of a
+// little-endian load.
 #include <arm_neon.h>
 
-#include "sumscan/arch/arm/crc16_arm.h"
-#include "sumscan/crc16_fold.h"
+#include "crc16/arch/arm/arm_kernels.h"
+#include "crc16/fold.h"
 
 namespace {
 namespace crc16fold {

@@ -1,21 +1,16 @@
-// crc16dos: the table kernel on DOS, for the host's crc16_dos_test to hold
-// against the reference. Prints "123456789 XXXX", the catalogue check
-// value, then "NAME XXXX" for each file named on the command line, each
-// line ended by CR LF. Files are read in chunks of an odd size, so that the
-// words chain across calls and misaligned tails. Status 0, 2 when a file
-// cannot be opened, 3 when a read or the output fails.
+#include "crc16/dos_check.h"
+
 #include <cstdint>
 #include <cstring>
 
 #include "common/dos/int21.h"
-#include "sumscan/crc16.h"
+#include "crc16/crc16.h"
 
 namespace {
 
 enum ExitStatus : int { kPrinted = 0, kCannotOpen = 2, kInputOutputFailed = 3 };
 
-constexpr std::uint16_t kChunkSize = 4093;
-std::uint8_t buffer[kChunkSize];
+std::uint8_t buffer[kDosCheckChunkSize];
 
 bool Print(const char* text) {
   const auto size = static_cast<std::uint16_t>(std::strlen(text));
@@ -40,7 +35,7 @@ int main(int argc, char* argv[]) {
     if (!opened.ok) return kCannotOpen;
     std::uint16_t word = 0;
     dos::Result got;
-    while ((got = dos::Read(opened.value, buffer, kChunkSize)).ok && got.value > 0) {
+    while ((got = dos::Read(opened.value, buffer, kDosCheckChunkSize)).ok && got.value > 0) {
       word = Crc16(word, buffer, got.value);
     }
     dos::Close(opened.value);

@@ -1,6 +1,4 @@
-// The table kernel, derived from the reference definition at compile time.
-// Freestanding: it builds for DOS too, where it is the only kernel.
-#include "sumscan/crc16.h"
+#include "crc16/kernels.h"
 
 namespace {
 

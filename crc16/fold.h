@@ -36,7 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sumscan/crc16.h"
+#include "crc16/kernels.h"
 
 namespace {
 namespace crc16fold {

@@ -1,5 +1,5 @@
-// The table kernel as the DOS build runs it: crc16dos.exe (crc16_dos.cc) in
-// DOSBox, its check words held against the reference definition here. It
+// The table kernel as the DOS build runs it: crc16dos.exe in DOSBox, its
+// check words held against the reference definition here. It
 // reads its files through the DOS layer's open, read and close, and prints
 // through its write, so the layer's command line, file calls and status
 // are tested along with the kernel.
@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "sumscan/crc16.h"
+#include "crc16/crc16.h"
+#include "crc16/dos_check.h"
 #include "testsupport/tool_run.h"
 
 namespace {
@@ -55,12 +56,14 @@ class Crc16Dos : public testing::Test {
 };
 
 // The catalogue's check value, then sizes around the kernel's 8-byte words
-// and crc16dos's 4093-byte reads (its chunks end at every offset modulo 8),
-// random bytes, and the bytes that a text-mode read would change.
+// and crc16dos's reads (its chunks end at every offset modulo 8), random
+// bytes, and the bytes that a text-mode read would change.
 TEST_F(Crc16Dos, TableKernelMatchesTheReference) {
   std::mt19937 random(17);
   std::vector<Vector> vectors;
-  const std::vector<std::size_t> sizes{0, 1, 7, 8, 9, 17, 255, 4092, 4093, 4094, 3 * 4093 + 5, 65536 + 3};
+  constexpr std::size_t kChunk = kDosCheckChunkSize;
+  const std::vector<std::size_t> sizes{0, 1, 7, 8, 9, 17, 255, kChunk - 1, kChunk, kChunk + 1, 3 * kChunk + 5,
+                                       65536 + 3};
   for (const std::size_t size : sizes) {
     char name[16];
     std::snprintf(name, sizeof name, "v%zu.bin", vectors.size());

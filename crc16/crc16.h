@@ -7,7 +7,7 @@
 // and any size are accepted; data may be null when size is 0.
 //
 // Freestanding, as the DOS build includes it too; the registry of kernels
-// is in crc16_kernels.h.
+// is in registry.h.
 #pragma once
 
 #include <cstddef>
@@ -31,12 +31,9 @@ constexpr std::uint16_t Crc16Bitwise(std::uint16_t Result, const std::uint8_t* d
 
 using Crc16Function = std::uint16_t(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
 
-// Slicing by eight: eight table look-ups per eight bytes. Runs on every CPU.
-std::uint16_t Crc16Table(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
-
-// The first dispatchable kernel of the registry (crc16_kernels.h), chosen
-// at the first call, or the table kernel where the build has no registry.
-// Safe to call from several threads at once.
+// The first dispatchable kernel of the registry (registry.h), chosen at the
+// first call, or the table kernel where the build has no registry. Safe to
+// call from several threads at once.
 std::uint16_t Crc16(std::uint16_t crc, const std::uint8_t* data, std::size_t size);
 // The name of the kernel Crc16 uses.
 const char* Crc16KernelName();

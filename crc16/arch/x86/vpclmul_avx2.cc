@@ -1,8 +1,5 @@
-// The 256-bit folding kernel: two blocks to a ymm register, for CPUs with
-// VPCLMULQDQ and AVX2 but no AVX-512. This file alone is built with
-// -mpclmul -mavx2 -mvpclmulqdq.
-#include "sumscan/arch/x86/crc16_sse_ops.h"
-#include "sumscan/arch/x86/crc16_x86.h"
+#include "crc16/arch/x86/sse_ops.h"
+#include "crc16/arch/x86/x86_kernels.h"
 
 namespace {
 namespace crc16fold {

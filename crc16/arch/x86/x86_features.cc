@@ -1,8 +1,6 @@
-// Whether this CPU and operating system run each x86 kernel, from cpuid and
-// XCR0. Built for any x86-64: this file gets no instruction-set flags.
 #include <cpuid.h>
 
-#include "sumscan/arch/x86/crc16_x86.h"
+#include "crc16/arch/x86/x86_kernels.h"
 
 namespace {
 
