@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "common/utf16.h"
 #include "common/utf8.h"
 
 namespace console {
@@ -98,8 +99,9 @@ void PutCharacter(char32_t character) {
   } else if (Destination == Target::kUtf16Terminal) {
     if (character >= 0x10000) {
       if (Used + 2 > kConsoleBufferUnits) Flush();
-      PutUnit(static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10)));
-      PutUnit(static_cast<char16_t>(0xDC00 + (character & 0x3FF)));
+      const utf16::SurrogatePair pair = utf16::Split(character);
+      PutUnit(pair.high);
+      PutUnit(pair.low);
     } else {
       PutUnit(static_cast<char16_t>(character));
     }
@@ -144,9 +146,9 @@ void PutName(const Char* name) {
   } else {
     for (; *name != Char{0}; ++name) {
       auto character = static_cast<char32_t>(*name);
-      if (character >= 0xD800 && character <= 0xDBFF && name[1] >= 0xDC00 && name[1] <= 0xDFFF) {
+      if (utf16::IsHighSurrogate(character) && utf16::IsLowSurrogate(static_cast<char32_t>(name[1]))) {
         ++name;
-        character = 0x10000 + ((character - 0xD800) << 10) + (static_cast<char32_t>(*name) - 0xDC00);
+        character = utf16::Join(character, static_cast<char32_t>(*name));
       }
       if (Destination == Target::kUtf16Terminal) {
         PutCharacter(character);

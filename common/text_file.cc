@@ -1,5 +1,7 @@
 #include "common/text_file.h"
 
+#include "common/utf16.h"
+
 namespace {
 
 constexpr int kEnd = -1;
@@ -69,11 +71,14 @@ int Utf16Unit(TextFile& text) {
   text.kept_unit = kEnd;
   if (unit == kEnd) unit = Utf16Unit(text);
   if (unit < 0) return unit;
-  if (unit == kOddLastByte || (unit >= 0xDC00 && unit <= 0xDFFF)) return utf8::kReplacement;
-  if (unit < 0xD800 || unit > 0xDBFF) return unit;
+  const auto first = static_cast<char32_t>(unit);
+  if (unit == kOddLastByte || utf16::IsLowSurrogate(first)) return utf8::kReplacement;
+  if (!utf16::IsHighSurrogate(first)) return unit;
   const int low = Utf16Unit(text);
   if (low == kError) return kError;
-  if (low >= 0xDC00 && low <= 0xDFFF) return 0x10000 + ((unit - 0xD800) * 0x400) + (low - 0xDC00);
+  if (low >= 0 && utf16::IsLowSurrogate(static_cast<char32_t>(low))) {
+    return static_cast<int>(utf16::Join(first, static_cast<char32_t>(low)));
+  }
   text.kept_unit = low;
   return utf8::kReplacement;
 }
