@@ -123,11 +123,11 @@ void PutOwn(char byte) {
   }
 }
 
-// The user's bytes (a line or name of romweld.ini, a POSIX argument) go
+// The user's bytes (a line or name read from a file, a POSIX argument) go
 // to every target that takes bytes as they are, a UTF-8 terminal too: they
 // are the name as the system takes it. A UTF-16 console gets them decoded
 // as they are for opening, by the encoding they are in.
-void PutUserBytes(const char* bytes, IniEncoding encoding) {
+void PutUserBytes(const char* bytes, TextEncoding encoding) {
   if (Destination != Target::kUtf16Terminal) {
     for (; *bytes != '\0'; ++bytes) PutRawText(*bytes);
     return;
@@ -142,7 +142,7 @@ void PutUserBytes(const char* bytes, IniEncoding encoding) {
 template <class Char>
 void PutName(const Char* name) {
   if constexpr (sizeof(Char) == 1) {
-    PutUserBytes(name, IniEncoding::kCp866);
+    PutUserBytes(name, TextEncoding::kCp866);
   } else {
     for (; *name != Char{0}; ++name) {
       auto character = static_cast<char32_t>(*name);
@@ -167,8 +167,8 @@ void PutWord(std::uint16_t word) {
 
 void PutArg(const Arg& arg) {
   switch (arg.kind) {
-    case Arg::Kind::kIniText:
-      PutUserBytes(arg.ini.bytes, arg.ini.encoding);
+    case Arg::Kind::kEncodedText:
+      PutUserBytes(arg.text.bytes, arg.text.encoding);
       break;
     case Arg::Kind::kName:
       PutName(arg.name);

@@ -19,14 +19,15 @@ namespace console {
 
 // One argument of a message.
 struct Arg {
-  enum class Kind : std::uint8_t { kIniText, kName, kWord };
+  enum class Kind : std::uint8_t { kEncodedText, kName, kWord };
   Kind kind;
-  IniText ini{nullptr, IniEncoding::kCp866};
+  EncodedText text{nullptr, TextEncoding::kCp866};
   const SysChar* name = nullptr;
   std::uint16_t word = 0;
 
-  // A line or name of romweld.ini, or the configuration's own name.
-  Arg(const IniText& text) : kind(Kind::kIniText), ini(text) {}
+  // A line or name read from a text file, or the file's own name, in the
+  // file's encoding.
+  Arg(const EncodedText& given) : kind(Kind::kEncodedText), text(given) {}
   // A name as the system gave it (a command-line argument).
   Arg(const SysChar* given) : kind(Kind::kName), name(given) {}
   // A number, for %4.4X.

@@ -168,16 +168,16 @@ LineRead SkipRestOfLine(TextFile& text, bool& text_left) {
   return LineRead::kLine;
 }
 
-void KnowEncoding(TextFile& text, IniEncoding encoding) {
+void KnowEncoding(TextFile& text, TextEncoding encoding) {
   text.encoding_known = true;
   text.known_encoding = encoding;
 }
 
-IniEncoding EncodingOf(const TextFile& text) {
+TextEncoding EncodingOf(const TextFile& text) {
   if (text.encoding_known) return text.known_encoding;
-  if (text.form != TextFile::Form::kBytes && text.form != TextFile::Form::kUnknown) return IniEncoding::kUtf8;
-  if (text.utf8.Complete() && text.utf8.Multibyte()) return IniEncoding::kUtf8;
-  return text.cp1251.Likely() ? IniEncoding::kCp1251 : IniEncoding::kCp866;
+  if (text.form != TextFile::Form::kBytes && text.form != TextFile::Form::kUnknown) return TextEncoding::kUtf8;
+  if (text.utf8.Complete() && text.utf8.Multibyte()) return TextEncoding::kUtf8;
+  return text.cp1251.Likely() ? TextEncoding::kCp1251 : TextEncoding::kCp866;
 }
 
 std::uint64_t LineStart(const TextFile& text) { return text.line_start; }

@@ -45,7 +45,7 @@ ByteDigest FirstPassDigest;  // the bytes the output-name pass read
 ByteDigest IniDigest;        // the whole file, as the hidden-area pass read it
 // How romweld.ini spells names beyond ASCII, known once a pass has read the
 // whole file; on Windows the names are decoded by it.
-IniEncoding IniTextEncoding;
+TextEncoding IniTextEncoding;
 bool IniEncodingFound;
 std::int64_t HideBegin;
 std::int64_t HideEnd;
@@ -82,7 +82,7 @@ void ResetState() {
   IniFile = {};
   IniId = {};
   FirstPassDigest = IniDigest = {};
-  IniTextEncoding = IniEncoding::kCp866;
+  IniTextEncoding = TextEncoding::kCp866;
   IniEncodingFound = false;
   HideBegin = HideEnd = 0;
   HideProgram = Err = 0;
@@ -94,7 +94,7 @@ void ResetState() {
 }
 
 // Text of romweld.ini for messages and names: its lines, and its own name.
-IniText Ini(const char* bytes) { return {bytes, IniTextEncoding}; }
+EncodedText Ini(const char* bytes) { return {bytes, IniTextEncoding}; }
 
 // --- Configuration file: DOS text-mode reading ---------------------------
 
@@ -199,7 +199,7 @@ const messages::Message* ReasonFor(Opening opening) {
 // fall inside a character, whose first bytes are then left out, so that
 // the message shows only whole characters.
 void EndAtCharacter(char* name) {
-  if (IniTextEncoding != IniEncoding::kUtf8) return;
+  if (IniTextEncoding != TextEncoding::kUtf8) return;
   std::size_t length = std::strlen(name);
   std::size_t lead = length;
   while (lead > 0 && (static_cast<unsigned char>(name[lead - 1]) & 0xC0) == 0x80) --lead;
