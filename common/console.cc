@@ -1,6 +1,3 @@
-// Rendering of the messages for standard output: code page 866 bytes for a
-// program reading a file or a pipe, and text a person can read on a
-// terminal (UTF-8 bytes, or UTF-16 for a console that takes it).
 #include "common/console.h"
 
 #include <cstddef>
@@ -190,7 +187,7 @@ void AskTarget() {
   if (Destination == Target::kUnknown) Destination = TargetOfStandardOutput();
 }
 
-void PutMessage(const messages::Message& message, const Arg* args, int count) {
+void PutMessage(const Message& message, const Arg* args, int count) {
   if (message.fresh_line) PutOwn('\n');
   int next = 0;
   for (const char* format = message.format; *format != '\0'; ++format) {
@@ -211,17 +208,14 @@ bool FreshLineAtTheEnd() {
 
 }  // namespace
 
-void PrintArgs(const messages::Message& message, const Arg* args, int count) {
+void PrintArgs(const Message& message, const Arg* args, int count) {
   AskTarget();
   PutMessage(message, args, count);
   // A person reads a terminal as it comes.
   if (Destination != Target::kProgram) Flush();
 }
 
-// As Print and then Finish would write the message as the only output. A
-// console that takes UTF-16 has no bytes to give: the result is then more
-// than any buffer holds.
-std::size_t RenderArgs(char* buffer, std::size_t capacity, const messages::Message& message, const Arg* args,
+std::size_t RenderArgs(char* buffer, std::size_t capacity, const Message& message, const Arg* args,
                        int count) {
   AskTarget();
   if (Destination == Target::kUtf16Terminal) return static_cast<std::size_t>(-1);
@@ -247,8 +241,6 @@ bool Flush() {
   return !Failed;
 }
 
-// A Unix shell's prompt would follow the check word or a name on its line:
-// on a terminal it gets a line of its own. A file or a pipe keeps its bytes.
 void Finish() {
   if (FreshLineAtTheEnd()) PutNewline();
   Flush();

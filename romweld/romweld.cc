@@ -13,6 +13,7 @@
 #include "common/console.h"
 #include "common/file.h"
 #include "common/text_file.h"
+#include "romweld/messages.h"
 #include "romweld/near_miss.h"
 
 namespace {
@@ -180,7 +181,7 @@ void ReportMalformedLine() {
 }
 
 // Why the back end could not open a file, where the system would not say.
-const messages::Message* ReasonFor(Opening opening) {
+const console::Message* ReasonFor(Opening opening) {
   switch (opening) {
     case Opening::kDevice:
       return &messages::kIsDevice;
@@ -210,7 +211,7 @@ void EndAtCharacter(char* name) {
 }
 
 // "Не могу открыть файл <name>", then why, where the reason is ours.
-void ReportCannotOpen(const char* name, const messages::Message* reason) {
+void ReportCannotOpen(const char* name, const console::Message* reason) {
   console::Print(messages::kCannotOpen, Ini(name));
   if (reason != nullptr) console::Print(*reason);
 }
@@ -420,7 +421,7 @@ bool PlaceBlock() {
   // A cut name, or one that a NUL byte would cut, is refused with its
   // reason, as is the image itself, which read back as it is written would
   // never end.
-  const messages::Message* reason = cut ? &messages::kNameTooLong : nul ? &messages::kNameHoldsNul : nullptr;
+  const console::Message* reason = cut ? &messages::kNameTooLong : nul ? &messages::kNameHoldsNul : nullptr;
   if (cut) EndAtCharacter(IniStr);
   Opening opening = Opening::kFailed;
   BinIn = reason != nullptr ? nullptr : OpenInput(SysName(Ini(IniStr)), &opening);
@@ -577,7 +578,7 @@ OutputCheck CheckOutput() {
 }
 
 // The output's name refused, saying why where the reason is ours.
-ExitStatus RefuseOutput(const messages::Message* reason) {
+ExitStatus RefuseOutput(const console::Message* reason) {
   ReportCannotOpen(OutFileName, reason);
   return kCannotCreateOutput;
 }
