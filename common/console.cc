@@ -215,8 +215,7 @@ void PrintArgs(const Message& message, const Arg* args, int count) {
   if (Destination != Target::kProgram) Flush();
 }
 
-std::size_t RenderArgs(char* buffer, std::size_t capacity, const Message& message, const Arg* args,
-                       int count) {
+std::size_t RenderArgs(char* buffer, std::size_t capacity, const Message& message, const Arg* args, int count) {
   AskTarget();
   if (Destination == Target::kUtf16Terminal) return static_cast<std::size_t>(-1);
   const char32_t last = Last;

@@ -57,8 +57,7 @@ void Print(const Message& message, const Args&... args) {
 // count; when that exceeds `capacity`, only the first `capacity` bytes were
 // stored. A console that takes UTF-16 has no such bytes: the count is then
 // larger than any buffer.
-std::size_t RenderArgs(char* buffer, std::size_t capacity, const Message& message, const Arg* args,
-                       int count);
+std::size_t RenderArgs(char* buffer, std::size_t capacity, const Message& message, const Arg* args, int count);
 
 template <class... Args>
 std::size_t Render(char* buffer, std::size_t capacity, const Message& message, const Args&... args) {
