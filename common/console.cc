@@ -1,10 +1,8 @@
-// Rendering of the messages for standard output: code page 866 bytes for a
-// program reading a file or a pipe, and text a person can read on a
-// terminal (UTF-8 bytes, or UTF-16 for a console that takes it).
 #include "common/console.h"
 
 #include <cstddef>
 
+#include "common/utf16.h"
 #include "common/utf8.h"
 
 namespace console {
@@ -98,8 +96,9 @@ void PutCharacter(char32_t character) {
   } else if (Destination == Target::kUtf16Terminal) {
     if (character >= 0x10000) {
       if (Used + 2 > kConsoleBufferUnits) Flush();
-      PutUnit(static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10)));
-      PutUnit(static_cast<char16_t>(0xDC00 + (character & 0x3FF)));
+      const utf16::SurrogatePair pair = utf16::Split(character);
+      PutUnit(pair.high);
+      PutUnit(pair.low);
     } else {
       PutUnit(static_cast<char16_t>(character));
     }
@@ -121,11 +120,11 @@ void PutOwn(char byte) {
   }
 }
 
-// The user's bytes (a line or name of romweld.ini, a POSIX argument) go
+// The user's bytes (a line or name read from a file, a POSIX argument) go
 // to every target that takes bytes as they are, a UTF-8 terminal too: they
 // are the name as the system takes it. A UTF-16 console gets them decoded
 // as they are for opening, by the encoding they are in.
-void PutUserBytes(const char* bytes, IniEncoding encoding) {
+void PutUserBytes(const char* bytes, TextEncoding encoding) {
   if (Destination != Target::kUtf16Terminal) {
     for (; *bytes != '\0'; ++bytes) PutRawText(*bytes);
     return;
@@ -140,13 +139,13 @@ void PutUserBytes(const char* bytes, IniEncoding encoding) {
 template <class Char>
 void PutName(const Char* name) {
   if constexpr (sizeof(Char) == 1) {
-    PutUserBytes(name, IniEncoding::kCp866);
+    PutUserBytes(name, TextEncoding::kCp866);
   } else {
     for (; *name != Char{0}; ++name) {
       auto character = static_cast<char32_t>(*name);
-      if (character >= 0xD800 && character <= 0xDBFF && name[1] >= 0xDC00 && name[1] <= 0xDFFF) {
+      if (utf16::IsHighSurrogate(character) && utf16::IsLowSurrogate(static_cast<char32_t>(name[1]))) {
         ++name;
-        character = 0x10000 + ((character - 0xD800) << 10) + (static_cast<char32_t>(*name) - 0xDC00);
+        character = utf16::Join(character, static_cast<char32_t>(*name));
       }
       if (Destination == Target::kUtf16Terminal) {
         PutCharacter(character);
@@ -165,8 +164,8 @@ void PutWord(std::uint16_t word) {
 
 void PutArg(const Arg& arg) {
   switch (arg.kind) {
-    case Arg::Kind::kIniText:
-      PutUserBytes(arg.ini.bytes, arg.ini.encoding);
+    case Arg::Kind::kEncodedText:
+      PutUserBytes(arg.text.bytes, arg.text.encoding);
       break;
     case Arg::Kind::kName:
       PutName(arg.name);
@@ -188,7 +187,7 @@ void AskTarget() {
   if (Destination == Target::kUnknown) Destination = TargetOfStandardOutput();
 }
 
-void PutMessage(const messages::Message& message, const Arg* args, int count) {
+void PutMessage(const Message& message, const Arg* args, int count) {
   if (message.fresh_line) PutOwn('\n');
   int next = 0;
   for (const char* format = message.format; *format != '\0'; ++format) {
@@ -209,18 +208,14 @@ bool FreshLineAtTheEnd() {
 
 }  // namespace
 
-void PrintArgs(const messages::Message& message, const Arg* args, int count) {
+void PrintArgs(const Message& message, const Arg* args, int count) {
   AskTarget();
   PutMessage(message, args, count);
   // A person reads a terminal as it comes.
   if (Destination != Target::kProgram) Flush();
 }
 
-// As Print and then Finish would write the message as the only output. A
-// console that takes UTF-16 has no bytes to give: the result is then more
-// than any buffer holds.
-std::size_t RenderArgs(char* buffer, std::size_t capacity, const messages::Message& message, const Arg* args,
-                       int count) {
+std::size_t RenderArgs(char* buffer, std::size_t capacity, const Message& message, const Arg* args, int count) {
   AskTarget();
   if (Destination == Target::kUtf16Terminal) return static_cast<std::size_t>(-1);
   const char32_t last = Last;
@@ -245,8 +240,6 @@ bool Flush() {
   return !Failed;
 }
 
-// A Unix shell's prompt would follow the check word or a name on its line:
-// on a terminal it gets a line of its own. A file or a pipe keeps its bytes.
 void Finish() {
   if (FreshLineAtTheEnd()) PutNewline();
   Flush();

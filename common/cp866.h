@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "common/code_page.h"
+#include "common/utf16.h"
 
 namespace cp866 {
 
@@ -54,8 +55,7 @@ constexpr bool FromUtf16(const Char* text, char (&out)[N]) {
   std::size_t i = 0;
   for (; text[i] != Char{0} && length + 1 < N; ++i) {
     const auto unit = static_cast<char32_t>(text[i]);
-    const bool high_surrogate = unit >= 0xD800 && unit <= 0xDBFF;
-    if (high_surrogate && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+    if (utf16::IsHighSurrogate(unit) && utf16::IsLowSurrogate(static_cast<char32_t>(text[i + 1]))) ++i;
     const int byte = FromUnicode(unit);  // never a byte for a surrogate
     out[length++] = byte < 0 ? '?' : static_cast<char>(byte);
   }

@@ -1,5 +1,7 @@
 #include "common/text_file.h"
 
+#include "common/utf16.h"
+
 namespace {
 
 constexpr int kEnd = -1;
@@ -69,11 +71,14 @@ int Utf16Unit(TextFile& text) {
   text.kept_unit = kEnd;
   if (unit == kEnd) unit = Utf16Unit(text);
   if (unit < 0) return unit;
-  if (unit == kOddLastByte || (unit >= 0xDC00 && unit <= 0xDFFF)) return utf8::kReplacement;
-  if (unit < 0xD800 || unit > 0xDBFF) return unit;
+  const auto first = static_cast<char32_t>(unit);
+  if (unit == kOddLastByte || utf16::IsLowSurrogate(first)) return utf8::kReplacement;
+  if (!utf16::IsHighSurrogate(first)) return unit;
   const int low = Utf16Unit(text);
   if (low == kError) return kError;
-  if (low >= 0xDC00 && low <= 0xDFFF) return 0x10000 + ((unit - 0xD800) * 0x400) + (low - 0xDC00);
+  if (low >= 0 && utf16::IsLowSurrogate(static_cast<char32_t>(low))) {
+    return static_cast<int>(utf16::Join(first, static_cast<char32_t>(low)));
+  }
   text.kept_unit = low;
   return utf8::kReplacement;
 }
@@ -163,16 +168,16 @@ LineRead SkipRestOfLine(TextFile& text, bool& text_left) {
   return LineRead::kLine;
 }
 
-void KnowEncoding(TextFile& text, IniEncoding encoding) {
+void KnowEncoding(TextFile& text, TextEncoding encoding) {
   text.encoding_known = true;
   text.known_encoding = encoding;
 }
 
-IniEncoding EncodingOf(const TextFile& text) {
+TextEncoding EncodingOf(const TextFile& text) {
   if (text.encoding_known) return text.known_encoding;
-  if (text.form != TextFile::Form::kBytes && text.form != TextFile::Form::kUnknown) return IniEncoding::kUtf8;
-  if (text.utf8.Complete() && text.utf8.Multibyte()) return IniEncoding::kUtf8;
-  return text.cp1251.Likely() ? IniEncoding::kCp1251 : IniEncoding::kCp866;
+  if (text.form != TextFile::Form::kBytes && text.form != TextFile::Form::kUnknown) return TextEncoding::kUtf8;
+  if (text.utf8.Complete() && text.utf8.Multibyte()) return TextEncoding::kUtf8;
+  return text.cp1251.Likely() ? TextEncoding::kCp1251 : TextEncoding::kCp866;
 }
 
 std::uint64_t LineStart(const TextFile& text) { return text.line_start; }

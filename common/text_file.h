@@ -51,7 +51,7 @@ struct TextFile {
   utf8::Validator utf8;     // over every byte handed out, until...
   cp1251::Detector cp1251;  // the same
   bool encoding_known = false;  // ...the encoding is known (KnowEncoding)
-  IniEncoding known_encoding = IniEncoding::kCp866;
+  TextEncoding known_encoding = TextEncoding::kCp866;
   // Over every byte taken from the file, and as it stood after the first
   // `mark` of them (MarkDigestAt).
   ByteDigest digest;
@@ -107,11 +107,11 @@ bool LineLooksMixed(const TextFile& text);
 // Code page 866 Cyrillic is seldom valid UTF-8 (a few short lower-case
 // words are, almost no text of several words) and almost never passes for
 // 1251, which in turn is almost never valid UTF-8.
-IniEncoding EncodingOf(const TextFile& text);
+TextEncoding EncodingOf(const TextFile& text);
 
 // Tells a file opened again (OpenText) the encoding an earlier read found,
 // which EncodingOf then gives: its bytes are no longer looked at for it.
-void KnowEncoding(TextFile& text, IniEncoding encoding);
+void KnowEncoding(TextFile& text, TextEncoding encoding);
 
 // What the reads since OpenText took from the file. A read that reached the
 // end (or a 0x1A character) took the same bytes from the same file.

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/utf16.h"
+
 namespace utf8 {
 
 // The character that stands for bytes that spell none.
@@ -138,8 +140,9 @@ constexpr bool ToUtf16(const char* text, Char (&out)[N]) {
       return false;
     }
     if (units == 2) {
-      out[length++] = static_cast<Char>(0xD800 + ((c - 0x10000) >> 10));
-      out[length++] = static_cast<Char>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      const utf16::SurrogatePair pair = utf16::Split(c);
+      out[length++] = static_cast<Char>(pair.high);
+      out[length++] = static_cast<Char>(pair.low);
     } else {
       out[length++] = static_cast<Char>(c);
     }

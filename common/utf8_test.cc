@@ -1,10 +1,13 @@
 // UTF-8 against iconv over every character, and the replacement of byte
-// strings that spell none.
+// strings that spell none; UTF-16's surrogate pairs against iconv's.
 #include "common/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "common/utf16.h"
 
 #include "testsupport/tool_run.h"
 
@@ -69,6 +72,34 @@ TEST(Utf8, IllFormedBytesAreReplacedOneByOne) {
     std::u32string decoded;
     for (const char* next = row.bytes.c_str(); *next != '\0';) decoded.push_back(utf8::Decode(next));
     EXPECT_TRUE(decoded == row.expected);
+  }
+}
+
+// Every character beyond U+FFFF as iconv writes it in UTF-16, and back;
+// a unit is a high or a low surrogate exactly when iconv writes it as one.
+TEST(Utf16, SurrogatePairsAsIconvWritesThem) {
+  std::u32string beyond;
+  for (char32_t c = 0x10000; c <= 0x10FFFF; ++c) beyond.push_back(c);
+  const std::u16string expected = tooltest::IconvUtf16(Utf32Le(beyond), "UTF-32LE");
+  ASSERT_EQ(expected.size(), 2 * beyond.size());
+
+  std::u16string split;
+  std::size_t not_joined = 0;
+  std::vector<bool> high(0x10000), low(0x10000);
+  for (std::size_t i = 0; i < beyond.size(); ++i) {
+    const utf16::SurrogatePair pair = utf16::Split(beyond[i]);
+    split += pair.high;
+    split += pair.low;
+    high[expected[2 * i]] = true;
+    low[expected[2 * i + 1]] = true;
+    if (utf16::Join(expected[2 * i], expected[2 * i + 1]) != beyond[i]) ++not_joined;
+  }
+  EXPECT_TRUE(split == expected);
+  EXPECT_EQ(not_joined, 0u);
+  for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {
+    if (utf16::IsHighSurrogate(unit) != high[unit] || utf16::IsLowSurrogate(unit) != low[unit]) {
+      ADD_FAILURE() << "unit " << std::hex << static_cast<unsigned>(unit);
+    }
   }
 }
 

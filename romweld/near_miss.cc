@@ -33,7 +33,7 @@ char Folded(char32_t c) {
 }
 
 // The folded characters of `line` up to its newline, leading blanks dropped.
-std::size_t Fold(const char* line, IniEncoding encoding, char (&out)[kMostCharacters]) {
+std::size_t Fold(const char* line, TextEncoding encoding, char (&out)[kMostCharacters]) {
   std::size_t length = 0;
   while (*line != '\0' && *line != '\n' && length + 1 < kMostCharacters) {
     const char32_t c = NextCharacter(line, encoding);
@@ -86,7 +86,7 @@ bool IsAtSlip(const char* folded) {
 
 }  // namespace
 
-bool IsNearMiss(const char* line, IniEncoding encoding) {
+bool IsNearMiss(const char* line, TextEncoding encoding) {
   if (line[0] == ';' || std::strncmp(line, "AT ", 3) == 0) return false;
   // Most lines are ruled out by their first letter: a slip starts with O,
   // H or A, or with a letter beyond ASCII (a Cyrillic look-alike).

@@ -16,4 +16,4 @@
 //     and four hexadecimal digits at once.
 // A comment line (";") is never one; neither is a keyword line exactly
 // right, with or without its newline.
-bool IsNearMiss(const char* line, IniEncoding encoding);
+bool IsNearMiss(const char* line, TextEncoding encoding);

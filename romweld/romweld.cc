@@ -13,6 +13,7 @@
 #include "common/console.h"
 #include "common/file.h"
 #include "common/text_file.h"
+#include "romweld/messages.h"
 #include "romweld/near_miss.h"
 
 namespace {
@@ -45,7 +46,7 @@ ByteDigest FirstPassDigest;  // the bytes the output-name pass read
 ByteDigest IniDigest;        // the whole file, as the hidden-area pass read it
 // How romweld.ini spells names beyond ASCII, known once a pass has read the
 // whole file; on Windows the names are decoded by it.
-IniEncoding IniTextEncoding;
+TextEncoding IniTextEncoding;
 bool IniEncodingFound;
 std::int64_t HideBegin;
 std::int64_t HideEnd;
@@ -82,7 +83,7 @@ void ResetState() {
   IniFile = {};
   IniId = {};
   FirstPassDigest = IniDigest = {};
-  IniTextEncoding = IniEncoding::kCp866;
+  IniTextEncoding = TextEncoding::kCp866;
   IniEncodingFound = false;
   HideBegin = HideEnd = 0;
   HideProgram = Err = 0;
@@ -94,7 +95,7 @@ void ResetState() {
 }
 
 // Text of romweld.ini for messages and names: its lines, and its own name.
-IniText Ini(const char* bytes) { return {bytes, IniTextEncoding}; }
+EncodedText Ini(const char* bytes) { return {bytes, IniTextEncoding}; }
 
 // --- Configuration file: DOS text-mode reading ---------------------------
 
@@ -180,7 +181,7 @@ void ReportMalformedLine() {
 }
 
 // Why the back end could not open a file, where the system would not say.
-const messages::Message* ReasonFor(Opening opening) {
+const console::Message* ReasonFor(Opening opening) {
   switch (opening) {
     case Opening::kDevice:
       return &messages::kIsDevice;
@@ -199,7 +200,7 @@ const messages::Message* ReasonFor(Opening opening) {
 // fall inside a character, whose first bytes are then left out, so that
 // the message shows only whole characters.
 void EndAtCharacter(char* name) {
-  if (IniTextEncoding != IniEncoding::kUtf8) return;
+  if (IniTextEncoding != TextEncoding::kUtf8) return;
   std::size_t length = std::strlen(name);
   std::size_t lead = length;
   while (lead > 0 && (static_cast<unsigned char>(name[lead - 1]) & 0xC0) == 0x80) --lead;
@@ -210,7 +211,7 @@ void EndAtCharacter(char* name) {
 }
 
 // "Не могу открыть файл <name>", then why, where the reason is ours.
-void ReportCannotOpen(const char* name, const messages::Message* reason) {
+void ReportCannotOpen(const char* name, const console::Message* reason) {
   console::Print(messages::kCannotOpen, Ini(name));
   if (reason != nullptr) console::Print(*reason);
 }
@@ -420,7 +421,7 @@ bool PlaceBlock() {
   // A cut name, or one that a NUL byte would cut, is refused with its
   // reason, as is the image itself, which read back as it is written would
   // never end.
-  const messages::Message* reason = cut ? &messages::kNameTooLong : nul ? &messages::kNameHoldsNul : nullptr;
+  const console::Message* reason = cut ? &messages::kNameTooLong : nul ? &messages::kNameHoldsNul : nullptr;
   if (cut) EndAtCharacter(IniStr);
   Opening opening = Opening::kFailed;
   BinIn = reason != nullptr ? nullptr : OpenInput(SysName(Ini(IniStr)), &opening);
@@ -577,7 +578,7 @@ OutputCheck CheckOutput() {
 }
 
 // The output's name refused, saying why where the reason is ours.
-ExitStatus RefuseOutput(const messages::Message* reason) {
+ExitStatus RefuseOutput(const console::Message* reason) {
   ReportCannotOpen(OutFileName, reason);
   return kCannotCreateOutput;
 }

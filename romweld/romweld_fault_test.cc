@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "testsupport/expected_messages.h"
 #include "testsupport/fault_injection.h"
 
 namespace {
@@ -44,8 +45,9 @@ void WriteFiles(const ScratchDir& dir, const std::string& ini) {
 }
 
 // romweld's messages; a failed read or write starts on a line of its own.
-std::string CannotOpen(const std::string& name) { return Cp866("Не могу открыть файл ") + name; }
-std::string CannotRead(const std::string& name) { return Cp866("\nне могу прочитать файл ") + name; }
+using tooltest::CannotOpen;
+using tooltest::CannotRead;
+using tooltest::OnNewLine;
 std::string CannotWrite(const std::string& name) { return Cp866("\nне могу записать в файл ") + name; }
 // Why the output was refused, on a line of its own.
 const std::string kNoNewFile = Cp866("\nне могу создать временный файл рядом с ним");
@@ -76,16 +78,16 @@ std::optional<Expected> IniFault(const TracedCall& call, const tooltest::RunResu
   if (!opening && call.syscall != "read") return std::nullopt;
   switch (call.opening) {
     case 1:
-      return Failure(1, opening ? CannotOpen(kIni) : CannotRead(kIni));
+      return Failure(1, opening ? CannotOpen(kIni) : OnNewLine(CannotRead(kIni)));
     case 2:
-      return Failure(4, opening ? CannotOpen(kIni) : CannotRead(kIni));
+      return Failure(4, opening ? CannotOpen(kIni) : OnNewLine(CannotRead(kIni)));
     case 3:
       // The check of the output finds no romweld.ini to check it against.
-      return Failure(4, opening ? CannotOpen(kIni) : CannotRead(kIni));
+      return Failure(4, opening ? CannotOpen(kIni) : OnNewLine(CannotRead(kIni)));
     case 4:
-      return opening ? Failure(3, CannotOpen(kIni)) : Failure(4, CannotRead(kIni), Expected::Stdout::kStopsWith);
+      return opening ? Failure(3, CannotOpen(kIni)) : Failure(4, OnNewLine(CannotRead(kIni)), Expected::Stdout::kStopsWith);
     case 5:
-      return Failure(4, fault_free.out + (opening ? CannotOpen(kIni) : CannotRead(kIni)));
+      return Failure(4, fault_free.out + (opening ? CannotOpen(kIni) : OnNewLine(CannotRead(kIni))));
     default:
       return std::nullopt;
   }
@@ -146,7 +148,7 @@ std::optional<Expected> Expect(const RomweldJob& job, const TracedCall& call, co
   for (const std::string& block : kBlocks) {
     if (call.file != block) continue;
     if (s == "openat") return Failure(4, CannotOpen(block), Expected::Stdout::kStopsWith);
-    if (s == "read") return Failure(4, CannotRead(block), Expected::Stdout::kStopsWith);
+    if (s == "read") return Failure(4, OnNewLine(CannotRead(block)), Expected::Stdout::kStopsWith);
   }
   return std::nullopt;
 }

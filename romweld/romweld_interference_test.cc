@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/expected_messages.h"
 #include "testsupport/fault_injection.h"
 #include "testsupport/held_call.h"
 #include "testsupport/tool_run.h"
@@ -27,8 +28,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tooltest::CannotOpen;
+using tooltest::CannotRead;
 using tooltest::ConsoleText;
-using tooltest::Cp866;
+using tooltest::OnNewLine;
 using tooltest::Pattern;
 using tooltest::RunOptions;
 using tooltest::RunResult;
@@ -50,10 +53,6 @@ std::string Image(const std::vector<std::pair<std::size_t, std::string>>& blocks
   for (const auto& [address, bytes] : blocks) image.replace(address, bytes.size(), bytes);
   return image;
 }
-
-std::string CannotOpen(const std::string& name) { return Cp866("Не могу открыть файл ") + name; }
-std::string CannotOpen(const std::string& name, const char* reason) { return CannotOpen(name) + "\n" + Cp866(reason); }
-std::string CannotRead(const std::string& name) { return '\n' + Cp866("не могу прочитать файл ") + name; }
 
 // The folder's names, sorted, each with a mark for a symbolic link.
 std::vector<std::string> Listing(const ScratchDir& dir) {
@@ -306,16 +305,16 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const ScratchDir& dir) { EXPECT_EQ(dir.Read("elsewhere.bin"), "x"); }},
         // romweld.ini edited or replaced: neither version's image is made.
         Mischief{"ConfigurationEditedInPlace", [](const ScratchDir& dir) { dir.Write("romweld.ini", kEditedIni); },
-                 CannotRead("romweld.ini"), 4, kEarlier, [] { return kEditedIni; }},
+                 OnNewLine(CannotRead("romweld.ini")), 4, kEarlier, [] { return kEditedIni; }},
         Mischief{"ConfigurationGrown",
                  [](const ScratchDir& dir) { dir.Write("romweld.ini", kIni + "AT C000h\nboot.bin\n"); },
-                 CannotRead("romweld.ini"), 4, kEarlier, [] { return kIni + "AT C000h\nboot.bin\n"; }},
+                 OnNewLine(CannotRead("romweld.ini")), 4, kEarlier, [] { return kIni + "AT C000h\nboot.bin\n"; }},
         Mischief{"ConfigurationReplacedByRename",
                  [](const ScratchDir& dir) {
                    dir.Write("new.ini", kOtherIni);
                    fs::rename(dir / "new.ini", dir / "romweld.ini");
                  },
-                 CannotRead("romweld.ini"), 4, kEarlier, [] { return kOtherIni; }},
+                 OnNewLine(CannotRead("romweld.ini")), 4, kEarlier, [] { return kOtherIni; }},
         // Written again with the same bytes: nothing changed.
         Mischief{"ConfigurationRewrittenAlike", [](const ScratchDir& dir) { dir.Write("romweld.ini", kIni); },
                  "", 0, kImage}),
@@ -420,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
                         dir.Write("romweld.ini", "OUTNAME:\nnew.bin\nAT 0000h\nboot.bin\nAT 4000h\ngrow.bin\n");
                       },
                       {{"grow.bin", kGrow}}),
-                 CannotRead("romweld.ini"), 4, kEarlier, "OUTNAME:\nnew.bin\nAT 0000h\nboot.bin\nAT 4000h\ngrow.bin\n"},
+                 OnNewLine(CannotRead("romweld.ini")), 4, kEarlier, "OUTNAME:\nnew.bin\nAT 0000h\nboot.bin\nAT 4000h\ngrow.bin\n"},
         // A block that grows while it is copied is copied at the size it
         // had when opened; one cut short is a read failure.
         HeldCase{"BlockGrowsWhileCopied",
@@ -430,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeldCase{"BlockCutWhileCopied",
                  Held(kTwoBlocks, "read", NthOn("grow.bin", 2),
                       [](const ScratchDir& dir) { fs::resize_file(dir / "grow.bin", 1000); }, {{"grow.bin", kGrow}}),
-                 CannotRead("grow.bin"), 4, kEarlier, kTwoBlocks}),
+                 OnNewLine(CannotRead("grow.bin")), 4, kEarlier, kTwoBlocks}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "testsupport/expected_messages.h"
 #include "testsupport/large_file.h"
 #include "testsupport/sanitized.h"
 #include "testsupport/terminal_text.h"
@@ -62,17 +63,16 @@ std::string WithFfAt(std::string bytes, std::size_t from, std::size_t to) {
   return bytes;
 }
 
-// The messages, built from iconv's code page 866 bytes. Most begin on a
-// fresh line.
-std::string OnNewLine(const std::string& text) { return '\n' + text; }
-std::string CannotOpen(const std::string& name) { return Cp866("Не могу открыть файл ") + name; }
-// The same, with the reason on the next line, as romweld gives its own.
-std::string CannotOpen(const std::string& name, const char* reason) { return CannotOpen(name) + "\n" + Cp866(reason); }
+// romweld's own messages, built from iconv's code page 866 bytes as the
+// shared ones (testsupport/expected_messages.h). Most begin on a fresh line.
+using tooltest::CannotOpen;
+using tooltest::CannotRead;
+using tooltest::kIsDevice;
+using tooltest::OnNewLine;
 constexpr const char* kTooLong = "имя длиннее 127 символов";
 constexpr const char* kNul = "в имени есть нулевой байт";
 constexpr const char* kConfiguration = "это файл конфигурации";
 constexpr const char* kBlockFile = "это файл одного из блоков";
-constexpr const char* kDevice = "это устройство, а не файл";
 constexpr const char* kNoNewFile = "не могу создать временный файл рядом с ним";
 constexpr const char* kUndecodable = "имя не читается в кодировке файла romweld.ini";
 std::string LineError(const std::string& where, const std::string& line) {
@@ -82,7 +82,6 @@ std::string IniLineError(const std::string& line) { return LineError("romweld.in
 std::string AtLineError(const std::string& line) { return LineError(line, line); }
 std::string AddressError() { return OnNewLine(Cp866("ошибка адреса!")); }
 std::string CannotWrite(const std::string& name) { return OnNewLine(Cp866("не могу записать в файл ") + name); }
-std::string CannotRead(const std::string& name) { return OnNewLine(Cp866("не могу прочитать файл ") + name); }
 
 const std::string kHeader = "OUTNAME:\nout.bin\n";
 
@@ -866,7 +865,7 @@ TEST(Romweld, CpuBefore386IsToldAndNothingTouched) {
     dir.Write("out.bin", "earlier");
     const std::vector<std::string> before = Listing(dir);
     const RunResult run = RunRomweld({.cwd = dir.path(), .env = {std::string("DOSBOX_X_CPU=") + cpu, "DOSBOX_TIMEOUT=60"}});
-    EXPECT_EQ(run.out, Cp866("Нужен процессор 80386 или новее\r\n"));
+    EXPECT_EQ(run.out, tooltest::CpuTooOld());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(dir.Read("out.bin"), "earlier");
     EXPECT_EQ(Listing(dir), before);
@@ -886,14 +885,14 @@ TEST(Romweld, ReadErrorsAreReported) {
   dir.Write("boot.bin", kBoot);
   dir.Write("main.bin", kMain);
   const RunResult block = RunRomweld({.cwd = dir.path()});
-  EXPECT_EQ(block.out, ConsoleText(CannotRead("/proc/self/mem")));
+  EXPECT_EQ(block.out, ConsoleText(OnNewLine(CannotRead("/proc/self/mem"))));
   EXPECT_EQ(block.status, 4);
   EXPECT_FALSE(dir.Exists("out.bin"));
 
   ScratchDir link;
   std::filesystem::create_symlink("/proc/self/mem", link / "romweld.ini");
   const RunResult ini = RunRomweld({.cwd = link.path()});
-  EXPECT_EQ(ini.out, ConsoleText(CannotRead("romweld.ini")));
+  EXPECT_EQ(ini.out, ConsoleText(OnNewLine(CannotRead("romweld.ini"))));
   EXPECT_EQ(ini.status, 1);
 }
 
@@ -1471,22 +1470,18 @@ TEST_P(RomweldOnTerminal, ShownAsAPersonReadsIt) {
       c.shown, c.status);
 }
 
-tooltest::Shown CannotOpenShown(const std::string& name, std::optional<std::string_view> on_console = std::nullopt) {
-  return tooltest::Shown().Text("Не могу открыть файл ").Bytes(name, on_console);
-}
-
 const std::string kCp866Line = "ADDR " + Cp866("блок") + "\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, RomweldOnTerminal,
     testing::Values(
-        TerminalCase{"MissingConfiguration", std::nullopt, CannotOpenShown("romweld.ini"), 1},
+        TerminalCase{"MissingConfiguration", std::nullopt, tooltest::CannotOpenShown("romweld.ini"), 1},
         // Nothing written: no newline either.
         TerminalCase{"ImageWrittenSilently", kHeader + "AT 0000h\nboot.bin\n", tooltest::Shown(), 0},
         // Not UTF-8: passed on as they are all the same.
         TerminalCase{"Cp866BlockName", kHeader + "AT 0000h\n" + Cp866("нет.bin") + "\n",
-                     CannotOpenShown(Cp866("нет.bin"), "нет.bin"), 4},
-        TerminalCase{"Utf8BlockName", kHeader + "AT 0000h\nнет.bin\n", CannotOpenShown("нет.bin"), 4},
+                     tooltest::CannotOpenShown(Cp866("нет.bin"), "нет.bin"), 4},
+        TerminalCase{"Utf8BlockName", kHeader + "AT 0000h\nнет.bin\n", tooltest::CannotOpenShown("нет.bin"), 4},
         TerminalCase{"Cp1251Line", kHeader + "ADDR " + Cp1251("образ") + "\n",
                      tooltest::Shown()
                          .Text("\nОшибка в строке ")
@@ -1572,28 +1567,28 @@ TEST(RomweldHostilePaths, FifoOutputIsWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Devices, RomweldHostile,
     testing::Values(
-        Case{"AuxAsBlock", kHeader + "AT 0000h\nboot.bin\nAT 0100h\nAUX\n", CannotOpen("AUX", kDevice), 4, std::nullopt,
+        Case{"AuxAsBlock", kHeader + "AT 0000h\nboot.bin\nAT 0100h\nAUX\n", CannotOpen("AUX", kIsDevice), 4, std::nullopt,
              {{"boot.bin", kBoot}}, Names::kDosOrWindows},
-        Case{"Com1AsBlock", kHeader + "AT 0100h\nCOM1\n", CannotOpen("COM1", kDevice), 4, std::nullopt, {}, Names::kDosOrWindows},
-        Case{"AuxWithExtensionAsBlock", kHeader + "AT 0000h\naux.bin\n", CannotOpen("aux.bin", kDevice), 4, std::nullopt, {},
+        Case{"Com1AsBlock", kHeader + "AT 0100h\nCOM1\n", CannotOpen("COM1", kIsDevice), 4, std::nullopt, {}, Names::kDosOrWindows},
+        Case{"AuxWithExtensionAsBlock", kHeader + "AT 0000h\naux.bin\n", CannotOpen("aux.bin", kIsDevice), 4, std::nullopt, {},
              Names::kDosOrWindows},
-        Case{"Com1WithExtensionAsBlock", kHeader + "AT 0000h\ncom1.bin\n", CannotOpen("com1.bin", kDevice), 4, std::nullopt, {},
+        Case{"Com1WithExtensionAsBlock", kHeader + "AT 0000h\ncom1.bin\n", CannotOpen("com1.bin", kIsDevice), 4, std::nullopt, {},
              Names::kDosOrWindows},
-        Case{"ConAsBlock", kHeader + "AT 0000h\nCON\n", CannotOpen("CON", kDevice), 4, std::nullopt, {}, Names::kDosOrWindows},
-        Case{"NulAsBlock", kHeader + "AT 0000h\nnul.bin\n", CannotOpen("nul.bin", kDevice), 4, std::nullopt, {}, Names::kDosOrWindows},
-        Case{"PrnAsBlock", kHeader + "AT 0000h\nPrn\n", CannotOpen("Prn", kDevice), 4, std::nullopt, {}, Names::kDosOrWindows},
-        Case{"AuxAsOutput", "OUTNAME:\naux.bin\nAT 0000h\nboot.bin\n", CannotOpen("aux.bin", kDevice), 2, std::nullopt, {},
+        Case{"ConAsBlock", kHeader + "AT 0000h\nCON\n", CannotOpen("CON", kIsDevice), 4, std::nullopt, {}, Names::kDosOrWindows},
+        Case{"NulAsBlock", kHeader + "AT 0000h\nnul.bin\n", CannotOpen("nul.bin", kIsDevice), 4, std::nullopt, {}, Names::kDosOrWindows},
+        Case{"PrnAsBlock", kHeader + "AT 0000h\nPrn\n", CannotOpen("Prn", kIsDevice), 4, std::nullopt, {}, Names::kDosOrWindows},
+        Case{"AuxAsOutput", "OUTNAME:\naux.bin\nAT 0000h\nboot.bin\n", CannotOpen("aux.bin", kIsDevice), 2, std::nullopt, {},
              Names::kDosOrWindows, "aux.bin"},
-        Case{"NulAsOutput", "OUTNAME:\nNUL\n", CannotOpen("NUL", kDevice), 2, std::nullopt, {}, Names::kDosOrWindows, "NUL"},
-        Case{"NulWithExtensionAsOutput", "OUTNAME:\nnul.bin\n", CannotOpen("nul.bin", kDevice), 2, std::nullopt, {},
+        Case{"NulAsOutput", "OUTNAME:\nNUL\n", CannotOpen("NUL", kIsDevice), 2, std::nullopt, {}, Names::kDosOrWindows, "NUL"},
+        Case{"NulWithExtensionAsOutput", "OUTNAME:\nnul.bin\n", CannotOpen("nul.bin", kIsDevice), 2, std::nullopt, {},
              Names::kDosOrWindows, "nul.bin"},
-        Case{"Com3AsBlock", kHeader + "AT 0000h\nCOM3\n", CannotOpen("COM3", kDevice), 4, std::nullopt, {}, Names::kDosPorts},
-        Case{"Lpt3WithExtensionAsBlock", kHeader + "AT 0000h\nlpt3.bin\n", CannotOpen("lpt3.bin", kDevice), 4, std::nullopt,
+        Case{"Com3AsBlock", kHeader + "AT 0000h\nCOM3\n", CannotOpen("COM3", kIsDevice), 4, std::nullopt, {}, Names::kDosPorts},
+        Case{"Lpt3WithExtensionAsBlock", kHeader + "AT 0000h\nlpt3.bin\n", CannotOpen("lpt3.bin", kIsDevice), 4, std::nullopt,
              {}, Names::kDosPorts},
-        Case{"Lpt2AsOutput", "OUTNAME:\nlpt2\nAT 0000h\nboot.bin\n", CannotOpen("lpt2", kDevice), 2, std::nullopt, {},
+        Case{"Lpt2AsOutput", "OUTNAME:\nlpt2\nAT 0000h\nboot.bin\n", CannotOpen("lpt2", kIsDevice), 2, std::nullopt, {},
              Names::kDosPorts, "lpt2"},
         // Wine's /dev/full is a device too.
-        Case{"DevFullAsOutput", "OUTNAME:\n/dev/full\n", CannotOpen("/dev/full", kDevice), 2, std::nullopt, {}, Names::kWindows,
+        Case{"DevFullAsOutput", "OUTNAME:\n/dev/full\n", CannotOpen("/dev/full", kIsDevice), 2, std::nullopt, {}, Names::kWindows,
              "full"},
         // Elsewhere a device is read like a file, as FIFOs are.
         Case{"DevNullAsBlockOnPosix", kHeader + "AT 0000h\n/dev/null\nAT 0010h\nboot.bin\n", "", 0,

@@ -7,6 +7,7 @@
 #include "common/entry.h"
 #include "common/file.h"
 #include "crc16/crc16.h"
+#include "sumscan/messages.h"
 
 namespace {
 

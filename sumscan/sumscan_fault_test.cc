@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/expected_messages.h"
 #include "testsupport/fault_injection.h"
 
 namespace {
@@ -48,8 +49,8 @@ std::optional<Expected> Expect(const TracedCall& call, const std::string& error,
     return failure(3, lost);
   }
   if (call.file != kInput) return std::nullopt;
-  if (s == "openat") return failure(2, tooltest::Cp866("Не могу открыть файл ") + kInput);
-  if (s == "read" || s == "pread64") return failure(3, tooltest::Cp866("не могу прочитать файл ") + kInput);
+  if (s == "openat") return failure(2, tooltest::CannotOpen(kInput));
+  if (s == "read" || s == "pread64") return failure(3, tooltest::CannotRead(kInput));
   // A window that cannot be mapped is read instead; advice and unmapping
   // change nothing of the word, nor does a failed close of the input.
   if (s == "mmap" || s == "madvise" || s == "munmap" || s == "close") return tooltest::Unchanged(fault_free);
@@ -144,7 +145,7 @@ TEST(SumscanMapped, FileCutShortWhileMappedIsAReadError) {
   done = true;
   cutter.join();
   ASSERT_TRUE(truncated) << "sumscan ended before it mapped the file";
-  EXPECT_EQ(run.out, tooltest::Cp866("не могу прочитать файл ") + "input.bin");
+  EXPECT_EQ(run.out, tooltest::CannotRead(kInput));
   EXPECT_EQ(run.status, 3);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "crc16/crc16.h"
+#include "testsupport/expected_messages.h"
 #include "testsupport/fault_injection.h"
 #include "testsupport/held_call.h"
 #include "testsupport/large_file.h"
@@ -23,6 +24,9 @@
 
 namespace {
 
+using tooltest::CannotOpen;
+using tooltest::CannotOpenShown;
+using tooltest::CannotRead;
 using tooltest::ConsoleText;
 using tooltest::Cp866;
 using tooltest::RunOptions;
@@ -32,8 +36,6 @@ using tooltest::ScratchDir;
 RunResult RunSumscan(const std::vector<std::string>& args, RunOptions options) {
   return tooltest::RunTool("SUMSCAN_EXE", SUMSCAN_EXE, args, options);
 }
-
-std::string CannotOpen(const std::string& name) { return Cp866("Не могу открыть файл ") + name; }
 
 // The usage text as a person reads it.
 constexpr const char* kUsage =
@@ -235,7 +237,7 @@ TEST(Sumscan, CpuBefore386IsTold) {
     SCOPED_TRACE(cpu);
     const RunResult run =
         RunSumscan({"a.bin"}, {.cwd = dir.path(), .env = {std::string("DOSBOX_X_CPU=") + cpu, "DOSBOX_TIMEOUT=60"}});
-    EXPECT_EQ(run.out, Cp866("Нужен процессор 80386 или новее\r\n"));
+    EXPECT_EQ(run.out, tooltest::CpuTooOld());
     EXPECT_EQ(run.status, 1);
   }
 }
@@ -271,7 +273,7 @@ TEST(Sumscan, DevicesAreRefusedOnDosAndWindows) {
   for (const std::string& name : devices) {
     SCOPED_TRACE(name);
     const RunResult run = RunSumscan({name}, {.cwd = {}, .prefix = bounded});
-    EXPECT_EQ(run.out, ConsoleText(CannotOpen(name) + "\n" + Cp866("это устройство, а не файл")));
+    EXPECT_EQ(run.out, ConsoleText(CannotOpen(name, tooltest::kIsDevice)));
     EXPECT_EQ(run.status, 2);
   }
 }
@@ -352,7 +354,7 @@ TEST(Sumscan, ReadErrorGivesNoCheckWord) {
   if (tooltest::DosBuild()) GTEST_SKIP() << "DOS has no /proc, and DOSBox reports a failed read on the host as the end";
   // Reading the tool's own memory from offset 0 fails with EIO.
   const RunResult run = RunSumscan({"/proc/self/mem"}, {});
-  EXPECT_EQ(run.out, Cp866("не могу прочитать файл ") + "/proc/self/mem");
+  EXPECT_EQ(run.out, CannotRead("/proc/self/mem"));
   EXPECT_EQ(run.status, 3);
 }
 
@@ -420,7 +422,7 @@ TEST_P(SumscanChangedInput, ReadToItsSizeWhenOpened) {
   EXPECT_EQ(result->run.status, c.status);
 }
 
-const std::string kCannotReadInput = Cp866("не могу прочитать файл ") + "input.bin";
+const std::string kCannotReadInput = CannotRead("input.bin");
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, SumscanChangedInput,
@@ -531,10 +533,6 @@ const std::string kLongName = [] {
   return name + ".bin";
 }();
 
-tooltest::Shown CannotOpenShown(const std::string& name) {
-  return tooltest::Shown().Text("Не могу открыть файл ").Bytes(name);
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Texts, SumscanOnTerminal,
     testing::Values(TerminalCase{"CheckWord", {"input.bin"}, tooltest::Shown().Text("CRC = 31C3"), 0},
@@ -546,10 +544,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // A surrogate pair in UTF-16, written to a console whole. Wine's
                     // console keeps a code unit per cell and shows each half as U+FFFD.
                     TerminalCase{"NameBeyondTheBmp", {"\U0001F600.bin"},
-                                 tooltest::Shown()
-                                     .Text("Не могу открыть файл ")
-                                     .Bytes("\U0001F600.bin", "\uFFFD\uFFFD.bin"),
-                                 2},
+                                 CannotOpenShown("\U0001F600.bin", "\uFFFD\uFFFD.bin"), 2},
                     TerminalCase{"NameNotUtf8", {Cp866("нет.bin")}, CannotOpenShown(Cp866("нет.bin")), 2, true},
                     // Several times the console's buffer.
                     TerminalCase{"LongName", {kLongName}, CannotOpenShown(kLongName), 2}),

@@ -53,19 +53,19 @@ inline constexpr std::size_t kConsoleBufferUnits = 2048;
 // argument as the console gave it.
 class SysName {
  public:
-  explicit SysName(const IniText& text) : name_(own_) {
+  explicit SysName(const EncodedText& text) : name_(own_) {
     switch (text.encoding) {
-      case IniEncoding::kUtf8: {
+      case TextEncoding::kUtf8: {
         utf8::ToUtf16(text.bytes, own_);
         utf8::Validator check;
         for (const char* next = text.bytes; *next != '\0'; ++next) check.Add(static_cast<std::uint8_t>(*next));
         decoded_ = check.Complete();
         break;
       }
-      case IniEncoding::kCp1251:
+      case TextEncoding::kCp1251:
         cp1251::ToUtf16(text.bytes, own_);
         break;
-      case IniEncoding::kCp866:
+      case TextEncoding::kCp866:
         cp866::ToUtf16(text.bytes, own_);
         break;
     }
