@@ -68,7 +68,7 @@ std::size_t Render(char* buffer, std::size_t capacity, const Message& message, c
 // Writes what is buffered. False when anything written so far failed.
 bool Flush();
 
-// Before the process ends (the back end's entry point calls it): writes
+// Before the process ends (common/entry.cc calls it): writes
 // what is buffered, after a newline where a Unix shell's prompt would
 // otherwise follow the output on a terminal.
 void Finish();

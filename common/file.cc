@@ -1,6 +1,5 @@
-// Buffered files over the back end's raw calls. No allocation: open files
-// take places in one fixed table, enough for the configuration, the output
-// and one block at a time.
+// No allocation: open files take places in one fixed table, enough for the
+// configuration, the output and one block at a time.
 #include "common/file.h"
 
 namespace {
@@ -15,14 +14,13 @@ File* FreePlace() {
   return nullptr;
 }
 
-File* Take(File* file, SysHandle handle, bool writing) {
-  file->handle = handle;
+File* Take(File* file, bool writing) {
   file->in_use = true;
   file->writing = writing;
   file->at_end = false;
   file->read_failed = false;
   SysFileId id{};
-  file->sized = !writing && SysIdentify(handle, id) && id.size > 0;
+  file->sized = !writing && SysIdentify(file->sys, id) && id.size > 0;
   file->left = file->sized ? id.size : 0;
   file->mapping = false;
   file->window = nullptr;
@@ -61,35 +59,37 @@ void EndAtSize(File* file) {
 
 // The window handed out last is done with once the next span is asked for.
 void UnmapLastWindow(File* file) {
-  if (file->window == nullptr) return;
-  SysUnmapWindow(file->window, file->window_size);
-  file->window = nullptr;
+  if constexpr (kSysMapsInputs) {
+    if (file->window == nullptr) return;
+    SysUnmapWindow(file->sys, file->window, file->window_size);
+    file->window = nullptr;
+  }
 }
 
 }  // namespace
 
 // Opens `name` by `open` into a free place, saying in `why` what came of it.
 template <class OpenCall>
-File* OpenInPlace(const SysName& name, Opening* why, bool writing, OpenCall open) {
+File* OpenInPlace(const FileName& name, Opening* why, bool writing, OpenCall open) {
   Opening opening = Opening::kFailed;
   File* file = FreePlace();
-  SysHandle handle{};
   if (!name.decoded()) {
     opening = Opening::kUndecodable;
   } else if (file != nullptr) {
-    opening = open(name, handle);
+    file->sys = {};
+    opening = open(name.c_str(), file->sys);
   }
   if (why != nullptr) *why = opening;
-  return opening == Opening::kOpened ? Take(file, handle, writing) : nullptr;
+  return opening == Opening::kOpened ? Take(file, writing) : nullptr;
 }
 
-File* OpenInput(const SysName& name, Opening* why) { return OpenInPlace(name, why, false, SysOpenInput); }
+File* OpenInput(const FileName& name, Opening* why) { return OpenInPlace(name, why, false, SysOpenInput); }
 
-File* CreateOutput(const SysName& name, Opening* why) { return OpenInPlace(name, why, true, SysCreateOutput); }
+File* CreateOutput(const FileName& name, Opening* why) { return OpenInPlace(name, why, true, SysCreateOutput); }
 
 int RefillAndRead(File* file) {
   if (file->at_end) return -1;
-  const std::ptrdiff_t got = SysRead(file->handle, file->buffer, ReadSize(file, kFileBufferSize));
+  const std::ptrdiff_t got = SysRead(file->sys, file->buffer, ReadSize(file, kFileBufferSize));
   if (EndsInput(file, got)) return -1;
   EndAtSize(file);
   file->next = file->buffer;
@@ -98,7 +98,7 @@ int RefillAndRead(File* file) {
 }
 
 bool FlushAndWrite(File* file, std::uint8_t byte) {
-  const bool written = SysWrite(file->handle, file->buffer, kFileBufferSize);
+  const bool written = SysWrite(file->sys, file->buffer, kFileBufferSize);
   file->next = file->buffer;
   if (!written) return false;
   *file->next++ = byte;
@@ -107,24 +107,29 @@ bool FlushAndWrite(File* file, std::uint8_t byte) {
 
 bool ReadFailed(const File* file) { return file->read_failed; }
 
-void AllowMapping(File* file, const char* fault_text, std::size_t size, int fault_status) {
+void AllowMapping(File* file, const messages::Message& fault, const SysChar* name, int fault_status) {
+  // Rendered now: the handler that writes it may use no console.
+  static char text[8192];
+  const std::size_t size = console::Render(text, sizeof text, fault, name);
   file->map_offset = 0;
-  // The windows go no further than the size at opening (`left`), whatever
-  // the file's size is by now.
-  std::uint64_t now = 0;
-  file->mapping =
-      file->sized && SysMappable(file->handle, now) && SysOnMapFault(fault_text, size, fault_status);
+  if constexpr (kSysMapsInputs) {
+    // The windows go no further than the size at opening (`left`), whatever
+    // the file's size is by now.
+    std::uint64_t now = 0;
+    file->mapping = file->sized && size <= sizeof text && SysMappable(file->sys, now) &&
+                    SysOnMapFault(text, size, fault_status);
+  }
 }
 
 Span NextSpan(File* file, std::uint8_t* buffer, std::size_t capacity) {
   UnmapLastWindow(file);
   if (file->at_end) return {buffer, 0};
   std::ptrdiff_t got = 0;
-  if (!file->mapping) {
-    got = SysRead(file->handle, buffer, ReadSize(file, capacity));
-  } else {
+  if (!kSysMapsInputs || !file->mapping) {
+    got = SysRead(file->sys, buffer, ReadSize(file, capacity));
+  } else if constexpr (kSysMapsInputs) {
     std::size_t size = 0;
-    file->window = SysMapWindow(file->handle, file->map_offset, file->left, size);
+    file->window = SysMapWindow(file->sys, file->map_offset, file->left, size);
     if (file->window != nullptr) {
       file->window_size = size;
       file->map_offset += size;
@@ -133,7 +138,7 @@ Span NextSpan(File* file, std::uint8_t* buffer, std::size_t capacity) {
       return {file->window, size};
     }
     // Not mapped: this part is read, no further than the windows would go.
-    got = SysReadAt(file->handle, buffer, ReadSize(file, capacity), file->map_offset);
+    got = SysReadAt(file->sys, buffer, ReadSize(file, capacity), file->map_offset);
     if (got > 0) file->map_offset += static_cast<std::uint64_t>(got);
   }
   if (EndsInput(file, got)) return {buffer, 0};
@@ -152,19 +157,19 @@ void Release(File* file) {
 
 bool Close(File* file) {
   UnmapLastWindow(file);
-  const bool closed = SysClose(file->handle);
+  const bool closed = SysClose(file->sys);
   Release(file);
   return closed;
 }
 
 bool CommitOutput(File* file) {
   const auto pending = static_cast<std::size_t>(file->next - file->buffer);
-  const bool flushed = pending == 0 || SysWrite(file->handle, file->buffer, pending);
+  const bool flushed = pending == 0 || SysWrite(file->sys, file->buffer, pending);
   bool committed = false;
   if (flushed) {
-    committed = SysCommitOutput(file->handle);
+    committed = SysCommitOutput(file->sys);
   } else {
-    SysDiscardOutput(file->handle);
+    SysDiscardOutput(file->sys);
   }
   Release(file);
   return committed;
@@ -175,15 +180,15 @@ bool CommitOutput(File* file) {
 // always wrote them; a new file is removed with what it holds.
 void DiscardOutput(File* file) {
   const auto pending = static_cast<std::size_t>(file->next - file->buffer);
-  if (pending > 0 && SysWritesOutputDirectly(file->handle)) SysWrite(file->handle, file->buffer, pending);
-  SysDiscardOutput(file->handle);
+  if (pending > 0 && SysWritesOutputDirectly(file->sys)) SysWrite(file->sys, file->buffer, pending);
+  SysDiscardOutput(file->sys);
   Release(file);
 }
 
-bool Identify(const File* file, SysFileId& id) { return SysIdentify(file->handle, id); }
+bool Identify(File* file, SysFileId& id) { return SysIdentify(file->sys, id); }
 
-bool IsSameFile(const File* a, const File* b) { return SysSameFile(a->handle, b->handle); }
+bool IsSameFile(const File* a, const File* b) { return SysSameFile(a->sys, b->sys); }
 
-bool MayNameOpenFile(const SysName& name, const File* file) { return SysMayNameFile(name, file->handle); }
+bool MayNameOpenFile(const FileName& name, const File* file) { return SysMayNameFile(name.c_str(), file->sys); }
 
-bool NamesSameFile(const SysName& a, const SysName& b) { return SysNamesSameFile(a, b); }
+bool NamesSameFile(const FileName& a, const FileName& b) { return SysNamesSameFile(a.c_str(), b.c_str()); }

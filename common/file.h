@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/console.h"
+#include "common/file_name.h"
 #include "common/system.h"
 
 // An open file. Only `next` and `end` are for the inline byte calls below;
@@ -18,7 +20,7 @@ struct File {
   std::uint8_t* next = nullptr;  // reading: the next buffered byte; writing: the next free place
   std::uint8_t* end = nullptr;   // reading: past the buffered bytes; writing: past the buffer
 
-  SysHandle handle{};
+  SysFile sys{};  // the back end's
   bool in_use = false;
   bool writing = false;
   bool at_end = false;      // the end was read: no further read call is made
@@ -39,13 +41,13 @@ struct File {
 };
 
 // Null when the file cannot be opened (SysOpenInput), when its name does
-// not decode (SysName), or when every place for an open file is taken;
+// not decode (FileName), or when every place for an open file is taken;
 // `why` then tells which, where it is given.
-File* OpenInput(const SysName& name, Opening* why = nullptr);
+File* OpenInput(const FileName& name, Opening* why = nullptr);
 // The image to be written under `name` (SysCreateOutput); null as above
 // when it cannot be. It ends with CommitOutput or DiscardOutput, never
 // Close.
-File* CreateOutput(const SysName& name, Opening* why = nullptr);
+File* CreateOutput(const FileName& name, Opening* why = nullptr);
 
 // Slow paths of the byte calls: the buffer is empty, or full.
 int RefillAndRead(File* file);
@@ -80,11 +82,12 @@ Span NextSpan(File* file, std::uint8_t* buffer, std::size_t capacity);
 // else is read, and so is any part that cannot be mapped or that the back
 // end finds faster to read. Called before the first NextSpan. A page that
 // the system then fails to read cannot be reported as a failed read: the
-// process writes `fault_text` (`size` bytes, as they are) to standard
-// output and ends at once with `fault_status`, so nothing that is still
-// buffered for the console gets out. The text stays valid until the file
-// is closed.
-void AllowMapping(File* file, const char* fault_text, std::size_t size, int fault_status);
+// process writes what console::Print(fault, name) would have written as the
+// only output, and ends at once with `fault_status`, so nothing that is
+// still buffered for the console gets out. A name too long for that text
+// (some 8,000 bytes, more than any system allows for a path), or a console
+// that takes no bytes, leaves the file read.
+void AllowMapping(File* file, const messages::Message& fault, const SysChar* name, int fault_status);
 
 // Closes an input. False when the system reported an error.
 bool Close(File* file);
@@ -100,7 +103,7 @@ bool CommitOutput(File* file);
 void DiscardOutput(File* file);
 
 // See common/system.h.
-bool Identify(const File* file, SysFileId& id);
+bool Identify(File* file, SysFileId& id);
 bool IsSameFile(const File* a, const File* b);
-bool MayNameOpenFile(const SysName& name, const File* file);
-bool NamesSameFile(const SysName& a, const SysName& b);
+bool MayNameOpenFile(const FileName& name, const File* file);
+bool NamesSameFile(const FileName& a, const FileName& b);

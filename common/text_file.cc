@@ -125,7 +125,7 @@ void Take(TextFile& text, int byte) {
 
 }  // namespace
 
-bool OpenText(TextFile& text, const SysName& name) {
+bool OpenText(TextFile& text, const FileName& name) {
   text = TextFile{};
   text.file = OpenInput(name);
   return text.file != nullptr;

@@ -70,7 +70,7 @@ struct TextFile {
 enum class LineRead { kLine, kEnd, kReadError };
 
 // Opens the file for reading (OpenInput).
-bool OpenText(TextFile& text, const SysName& name);
+bool OpenText(TextFile& text, const FileName& name);
 
 // Reads at most `limit` - 1 bytes, up to and including the newline, into
 // `line`, NUL-terminated. kEnd leaves `line` empty; after kReadError its

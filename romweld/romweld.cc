@@ -101,7 +101,7 @@ EncodedText Ini(const char* bytes) { return {bytes, IniTextEncoding}; }
 
 // Opens "romweld.ini" for reading; the text-mode translation is the line
 // reader's, the same on every system.
-bool OpenIni() { return OpenText(IniFile, SysName(Ini(IniFileName))); }
+bool OpenIni() { return OpenText(IniFile, FileName(Ini(IniFileName))); }
 
 void ReportIniReadError() { console::Print(messages::kCannotReadOnNewLine, Ini(IniFileName)); }
 
@@ -424,7 +424,7 @@ bool PlaceBlock() {
   const console::Message* reason = cut ? &messages::kNameTooLong : nul ? &messages::kNameHoldsNul : nullptr;
   if (cut) EndAtCharacter(IniStr);
   Opening opening = Opening::kFailed;
-  BinIn = reason != nullptr ? nullptr : OpenInput(SysName(Ini(IniStr)), &opening);
+  BinIn = reason != nullptr ? nullptr : OpenInput(FileName(Ini(IniStr)), &opening);
   if (reason == nullptr) reason = ReasonFor(opening);
   if (BinIn != nullptr && IsSameFile(BinIn, BinOut)) {
     Close(BinIn);
@@ -545,7 +545,7 @@ OutputCheck CheckOutput() {
     case IniOpen::kOpened:
       break;
   }
-  const SysName out(Ini(OutFileName));
+  const FileName out(Ini(OutFileName));
   OutputCheck found = MayNameOpenFile(out, IniFile.file) ? OutputCheck::kIsConfiguration : OutputCheck::kClear;
   bool nameNext = false;
   bool wholeFile = false;
@@ -567,7 +567,7 @@ OutputCheck CheckOutput() {
     if (nameNext) {
       nameNext = false;
       RemoveLineEnd();
-      if (!cut && !nul && NamesSameFile(out, SysName(Ini(IniStr)))) found = OutputCheck::kIsBlockFile;
+      if (!cut && !nul && NamesSameFile(out, FileName(Ini(IniStr)))) found = OutputCheck::kIsBlockFile;
     } else {
       nameNext = ReadEntryLine(address) == EntryLine::kAtLine;
     }
@@ -589,7 +589,7 @@ bool OutputRefused(ExitStatus& status) {
     case OutputCheck::kIsConfiguration:
       // Said where it is so; where it only cannot be ruled out, the output
       // could not be created either.
-      status = RefuseOutput(NamesSameFile(SysName(Ini(OutFileName)), SysName(Ini(IniFileName)))
+      status = RefuseOutput(NamesSameFile(FileName(Ini(OutFileName)), FileName(Ini(IniFileName)))
                                 ? &messages::kIsConfiguration
                                 : nullptr);
       return true;
@@ -631,7 +631,7 @@ ExitStatus RunRomweld() {
   ExitStatus refused = kImageWritten;
   if (OutputRefused(refused)) return refused;
   Opening opening = Opening::kFailed;
-  BinOut = CreateOutput(SysName(Ini(OutFileName)), &opening);
+  BinOut = CreateOutput(FileName(Ini(OutFileName)), &opening);
   if (BinOut == nullptr) return RefuseOutput(ReasonFor(opening));
   switch (OpenIniAgain()) {
     case IniOpen::kCannotOpen:

@@ -22,10 +22,6 @@ enum ExitStatus : int {
 // (sys_types.h): memory stays the same for any file size.
 constexpr std::size_t kChunkSize = kReadChunkSize;
 
-// Room for the read-failure message with a name of up to 8,000 bytes or so,
-// more than any system allows for a path.
-constexpr std::size_t kFaultTextSize = 8192;
-
 void Usage() { console::Print(messages::kUsage); }
 
 }  // namespace
@@ -40,7 +36,7 @@ int ToolMain(int argc, SysChar* argv[]) {
   // Used whole, however long: the name is never copied into a fixed buffer.
   const SysChar* fName = argv[1];
   Opening opening = Opening::kFailed;
-  File* in = OpenInput(SysName(fName), &opening);
+  File* in = OpenInput(FileName(fName), &opening);
   // Help asked for, and no file of that name.
   if (in == nullptr && IsHelpSwitch(fName)) {
     Usage();
@@ -56,10 +52,8 @@ int ToolMain(int argc, SysChar* argv[]) {
   // A large file may be mapped rather than read. Its pages then come in as
   // the CRC reaches them, where no read call can report a failure, so a
   // page that cannot be read ends the process at once, printing what a
-  // failed read prints. A file whose name is too long for that text is read.
-  static char faultText[kFaultTextSize];
-  const std::size_t faultSize = console::Render(faultText, sizeof faultText, messages::kCannotRead, fName);
-  if (faultSize <= sizeof faultText) AllowMapping(in, faultText, faultSize, kInputOutputFailed);
+  // failed read prints.
+  AllowMapping(in, messages::kCannotRead, fName, kInputOutputFailed);
 
   static std::uint8_t buffer[kChunkSize];
   std::uint16_t Result = 0;

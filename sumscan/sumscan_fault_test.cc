@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/posix/read_sizes.h"
 #include "testsupport/expected_messages.h"
 #include "testsupport/fault_injection.h"
 
@@ -28,11 +29,11 @@ using tooltest::Expected;
 using tooltest::ScratchDir;
 using tooltest::TracedCall;
 
-// Files from 256 KiB on are mapped in 4 MiB windows; after a window that
-// came in small pages of the file cache, the next 4 MiB are read
+// Files from the threshold on are mapped in windows; after a window that
+// came in small pages of the file cache, the next window's length is read
 // (common/posix/system_posix.cc).
-constexpr std::size_t kMapThreshold = 256 << 10;
-constexpr std::size_t kMapWindow = 4 << 20;
+using posix::kMapThreshold;
+using posix::kMapWindow;
 
 constexpr char kInput[] = "input.bin";
 

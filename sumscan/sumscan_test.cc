@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/dos/read_sizes.h"
+#include "common/posix/read_sizes.h"
 #include "crc16/crc16.h"
 #include "testsupport/expected_messages.h"
 #include "testsupport/fault_injection.h"
@@ -83,12 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Sizes at the edges of the kernels' 16-byte blocks, 32- and 64-byte
 // registers and 128- and 256-byte strides, and of sumscan's read chunks
-// (1 MiB, 16 KiB on DOS), so that a word restarted or lost at a chunk's
-// edge shows; random bytes, the word computed here by the reference
+// (the back ends' read_sizes.h), so that a word restarted or lost at a
+// chunk's edge shows; random bytes, the word computed here by the reference
 // definition.
 TEST(Sumscan, CheckWordMatchesTheReferenceAtKernelAndChunkEdges) {
-  constexpr std::size_t kChunk = 1024 * 1024;
-  constexpr std::size_t kDosChunk = 16 * 1024;
+  constexpr std::size_t kChunk = posix::kReadChunkSize;
+  constexpr std::size_t kDosChunk = dos::kReadChunkSize;
   const std::vector<std::size_t> sizes{
       1,      15,         16,     17,         31,  32,  33,  63,  64,  65,  127, 128, 129, 255,
       256,    257,        383,    511,        512, 513, 4095, 4096 + 17,
@@ -152,16 +154,16 @@ RunResult RunSumscanOnFifo(const ScratchDir& dir, const std::string& content) {
 }
 
 // Where the POSIX back end changes how it reads (common/posix/
-// system_posix.cc): a regular file of 256 KiB or more is mapped, in 4 MiB
-// windows; a smaller one, and any FIFO, is read in sumscan's 1 MiB chunks.
-// A file that the file cache holds in small pages (written 4 KiB at a
-// time) has the parts after such a window read: 4 MiB, then 8 and 16, each
-// followed by a window again. Each content goes in as a file and through a
+// read_sizes.h): a regular file from the threshold on is mapped, in
+// windows; a smaller one, and any FIFO, is read in sumscan's chunks. A
+// file that the file cache holds in small pages (written 4 KiB at a time)
+// has the parts after such a window read: one window's length, then twice
+// and four times that, each followed by a window again. Each content goes in as a file and through a
 // FIFO, and both words must be the reference's. A Windows build reads every
 // file and opens no FIFO.
 TEST(Sumscan, MappedAndReadWordsMatchTheReferenceAtWindowEdges) {
-  constexpr std::size_t kThreshold = 256 << 10;
-  constexpr std::size_t kWindow = 4 << 20;
+  constexpr std::size_t kThreshold = posix::kMapThreshold;
+  constexpr std::size_t kWindow = posix::kMapWindow;
   constexpr std::size_t kPage = 4096;
   struct Size {
     std::size_t bytes;

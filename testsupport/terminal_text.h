@@ -21,8 +21,9 @@ struct TerminalLocale {
   bool shows_utf8;    // a Linux build writes UTF-8 under it (else the code page 866 bytes as they are)
 };
 
-// The C locale counts as UTF-8; KOI8-R stands for every character set that
-// gets the bytes unchanged.
+// What a Linux build writes under each is the POSIX back end's rule for
+// character sets (CharsetNamed in common/posix/system_posix.cc), held here
+// row by row; KOI8-R stands for every set that gets the bytes unchanged.
 inline constexpr TerminalLocale kTerminalLocales[] = {
     {"C.UTF-8", true, true},        {"ru_RU.UTF-8", true, true},    {"C", false, true},
     {"ru_RU.IBM866", false, false}, {"ru_RU.KOI8-R", false, false},

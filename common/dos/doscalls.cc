@@ -58,11 +58,11 @@ void PrintCreate(const char* name) {
 // Through the back end; `interrupt` raises Ctrl+C as DOS would from within
 // a call, once the image holds its bytes.
 void PrintImage(const char* name, bool interrupt) {
-  SysHandle handle = 0;
+  SysFile file;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(name);
-  if (SysCreateOutput(ByteName(name), handle) != Opening::kOpened || !SysWrite(handle, bytes, std::strlen(name))) return Print(" E");
+  if (SysCreateOutput(name, file) != Opening::kOpened || !SysWrite(file, bytes, std::strlen(name))) return Print(" E");
   if (interrupt) asm volatile("int $0x23");
-  Print(SysCommitOutput(handle) ? " C" : " E");
+  Print(SysCommitOutput(file) ? " C" : " E");
 }
 
 }  // namespace

@@ -7,10 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/byte_name.h"
+#include "common/dos/read_sizes.h"
 
 using SysChar = char;
-using SysHandle = std::uint16_t;
 
 // A file as DOS tells it from every other: the canonical name that TRUENAME
 // gives for the name it was opened by (128 bytes, int21.h's kTrueNameSize,
@@ -20,6 +19,13 @@ struct SysFileId {
   char name[kSysCanonicalNameSize] = {};
   std::uint32_t size = 0;
   bool operator==(const SysFileId&) const = default;
+};
+
+// An open file: its DOS handle, and the canonical name of the name it was
+// opened by, taken then: a handle alone tells a program nothing of its file.
+struct SysFile {
+  std::uint16_t handle = 0;
+  char true_name[kSysCanonicalNameSize] = {};
 };
 
 inline constexpr char kSysNewline[] = "\r\n";
@@ -33,21 +39,17 @@ inline constexpr bool kSysSlashSwitches = true;
 // 64-bit multiply per byte in 16-bit code costs a large file seconds.
 inline constexpr bool kSysHashesText = false;
 
+// Every file is read: DOS maps nothing into a program's memory.
+inline constexpr bool kSysMapsInputs = false;
+
 // Bytes each open file buffers: four sectors. romweld keeps three files
 // open, and a call of DOS costs little next to the bytes it moves.
 inline constexpr std::size_t kFileBufferSize = 2048;
 
-// Bytes per read of a file read through whole (sumscan): half the segment
-// would leave too little for the rest, and larger reads gain nothing, as
-// DOS moves sectors one by one through its own buffers anyway.
-inline constexpr std::size_t kReadChunkSize = 16 * 1024;
+inline constexpr std::size_t kReadChunkSize = dos::kReadChunkSize;
 
 // What the console collects before a write: bytes, and UTF-16 code units
 // for a console that takes them, which DOS has not (two units hold one
 // character).
 inline constexpr std::size_t kConsoleBufferBytes = 1024;
 inline constexpr std::size_t kConsoleBufferUnits = 2;
-
-// A name for the system: its bytes, which DOS reads in its own code page, so
-// the UTF-8 rule of Windows does not apply.
-using SysName = ByteName;

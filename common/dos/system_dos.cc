@@ -61,44 +61,17 @@ bool Resolve(const char* name, char (&opened)[kNameSize], char (&canonical)[kNam
 
 // --- Open files ----------------------------------------------------------------
 
-// The canonical name of each file open through this back end, taken when
-// it was opened, for SysSameFile and SysIdentify: a handle alone tells DOS's
-// callers nothing of its file. The shared file code keeps at most four
-// files open.
-struct Opened {
-  SysHandle handle;
-  char true_name[kNameSize];  // empty: the place is free
-};
-constexpr int kMaxOpened = 4;
-Opened OpenedFiles[kMaxOpened];
-
-Opened* Find(SysHandle handle) {
-  for (Opened& opened : OpenedFiles) {
-    if (opened.true_name[0] != '\0' && opened.handle == handle) return &opened;
-  }
-  return nullptr;
-}
-
-// Records the canonical name of `name` (as DOS opens it), just opened as
-// `handle`. False when every place is taken or DOS cannot make the name
-// canonical.
-bool Record(const char* name, SysHandle handle) {
-  for (Opened& opened : OpenedFiles) {
-    if (opened.true_name[0] != '\0') continue;
-    if (dos::TrueName(name, opened.true_name).ok && opened.true_name[0] != '\0') {
-      opened.handle = handle;
-      return true;
-    }
-    opened.true_name[0] = '\0';
-    return false;
-  }
-  return false;
+// Takes `handle`, just opened for `name` (as DOS opens it), into `file` with
+// the name's canonical form. False when DOS cannot make it canonical.
+bool Record(const char* name, std::uint16_t handle, SysFile& file) {
+  file.handle = handle;
+  return dos::TrueName(name, file.true_name).ok && file.true_name[0] != '\0';
 }
 
 // A file on a disk, not a character device (CON, AUX, NUL, PRN, COMn, LPTn,
 // with any extension: DOS opens the device for each), which would wait for a
 // keyboard or a serial line, or swallow the image.
-bool IsFile(SysHandle handle) {
+bool IsFile(std::uint16_t handle) {
   const dos::Result information = dos::DeviceInformation(handle);
   return information.ok && !dos::IsCharacterDevice(information.value);
 }
@@ -126,73 +99,64 @@ bool WriteAll(std::uint16_t handle, const void* bytes, std::size_t size) {
 // is handled where the image is begun (SysCreateOutput).
 void SysStart() {}
 
+SysChar** SysArguments(int&, char* argv[]) { return argv; }
+
 // --- Files -------------------------------------------------------------------
 
 // Read-only access, so that a file with DOS's read-only attribute, or on a
 // write-protected disk or a CD, is read. A folder does not open at all.
-Opening SysOpenInput(const SysName& name, SysHandle& handle) {
+Opening SysOpenInput(const SysChar* name, SysFile& file) {
   char opened_name[kNameSize];
-  if (!DosName(name.c_str(), opened_name)) return Opening::kFailed;
+  if (!DosName(name, opened_name)) return Opening::kFailed;
   const dos::Result opened = dos::Open(opened_name, dos::Access::kRead);
   if (!opened.ok) return Opening::kFailed;
-  const bool file = IsFile(opened.value);
-  if (!file || !Record(opened_name, opened.value)) {
+  const bool is_file = IsFile(opened.value);
+  if (!is_file || !Record(opened_name, opened.value, file)) {
     dos::Close(opened.value);
-    return file ? Opening::kFailed : Opening::kDevice;
+    return is_file ? Opening::kFailed : Opening::kDevice;
   }
-  handle = opened.value;
   return Opening::kOpened;
 }
 
 // The size by seeking to the end and back: DOS has no call that tells it
 // for a handle.
-bool SysIdentify(SysHandle handle, SysFileId& id) {
-  const Opened* opened = Find(handle);
+bool SysIdentify(SysFile& file, SysFileId& id) {
   std::uint32_t at = 0, size = 0;
-  if (opened == nullptr || !dos::Seek(handle, dos::SeekFrom::kCurrent, at).ok ||
-      !dos::Seek(handle, dos::SeekFrom::kEnd, size).ok || !dos::Seek(handle, dos::SeekFrom::kStart, at).ok) {
+  if (!dos::Seek(file.handle, dos::SeekFrom::kCurrent, at).ok || !dos::Seek(file.handle, dos::SeekFrom::kEnd, size).ok ||
+      !dos::Seek(file.handle, dos::SeekFrom::kStart, at).ok) {
     return false;
   }
   id = {};
-  std::strcpy(id.name, opened->true_name);
+  std::strcpy(id.name, file.true_name);
   id.size = size;
   return true;
 }
 
 // A failed read sets the carry flag: an error, never the end of the file.
-std::ptrdiff_t SysRead(SysHandle handle, std::uint8_t* buffer, std::size_t size) {
-  const dos::Result got = dos::Read(handle, buffer, static_cast<std::uint16_t>(size < 0xFFFF ? size : 0xFFFF));
+std::ptrdiff_t SysRead(SysFile& file, std::uint8_t* buffer, std::size_t size) {
+  const dos::Result got = dos::Read(file.handle, buffer, static_cast<std::uint16_t>(size < 0xFFFF ? size : 0xFFFF));
   return got.ok ? static_cast<std::ptrdiff_t>(got.value) : -1;
 }
 
-bool SysWrite(SysHandle handle, const std::uint8_t* bytes, std::size_t size) { return WriteAll(handle, bytes, size); }
+bool SysWrite(SysFile& file, const std::uint8_t* bytes, std::size_t size) { return WriteAll(file.handle, bytes, size); }
 
-bool SysClose(SysHandle handle) {
-  if (Opened* opened = Find(handle)) opened->true_name[0] = '\0';
-  return dos::Close(handle).ok;
-}
+bool SysClose(SysFile& file) { return dos::Close(file.handle).ok; }
 
-bool SysSameFile(SysHandle a, SysHandle b) {
-  const Opened* ia = Find(a);
-  const Opened* ib = Find(b);
-  return ia != nullptr && ib != nullptr && std::strcmp(ia->true_name, ib->true_name) == 0;
-}
+bool SysSameFile(const SysFile& a, const SysFile& b) { return std::strcmp(a.true_name, b.true_name) == 0; }
 
 // DOS has no links: one canonical name is one file. A name that DOS cannot
 // make canonical names no file. A folder that two drive letters show (a
 // second mount, JOIN) gives two canonical names, which tell nothing.
-bool SysMayNameFile(const SysName& name, SysHandle handle) {
-  const Opened* opened = Find(handle);
-  if (opened == nullptr) return true;  // not opened here: cannot be ruled out
+bool SysMayNameFile(const SysChar* name, const SysFile& file) {
   char dos_name[kNameSize], canonical[kNameSize];
-  return Resolve(name.c_str(), dos_name, canonical) && std::strcmp(canonical, opened->true_name) == 0;
+  return Resolve(name, dos_name, canonical) && std::strcmp(canonical, file.true_name) == 0;
 }
 
 // TRUENAME gives a canonical name for a file that does not exist as well,
 // so both are looked up (their attributes) first.
-bool SysNamesSameFile(const SysName& a, const SysName& b) {
+bool SysNamesSameFile(const SysChar* a, const SysChar* b) {
   char na[kNameSize], ca[kNameSize], nb[kNameSize], cb[kNameSize];
-  return Resolve(a.c_str(), na, ca) && Resolve(b.c_str(), nb, cb) && dos::Attributes(na).ok &&
+  return Resolve(a, na, ca) && Resolve(b, nb, cb) && dos::Attributes(na).ok &&
          dos::Attributes(nb).ok && std::strcmp(ca, cb) == 0;
 }
 
@@ -224,7 +188,7 @@ struct Image {
   char target[kNameSize];
   char sibling[kNameSize];  // target up to its extension, then ~R and a letter
   std::size_t stem;         // the bytes of target before its extension
-  SysHandle handle;
+  std::uint16_t handle;
   bool open;
   char temp;
   char aside;
@@ -278,10 +242,10 @@ void DosOnBreak() {
   dos::Exit(kBreakStatus);
 }
 
-Opening SysCreateOutput(const SysName& name, SysHandle& handle) {
+Opening SysCreateOutput(const SysChar* name, SysFile& file) {
   Output.open = false;
   Output.temp = Output.aside = 0;
-  if (!DosName(name.c_str(), Output.target) || !PrepareSibling()) return Opening::kFailed;
+  if (!DosName(name, Output.target) || !PrepareSibling()) return Opening::kFailed;
   // What is there now, and that it may be written, as creating it would
   // have required: a file without the read-only attribute that opens for
   // writing. A file that DOSBox cannot open at all (a host file that its
@@ -290,9 +254,9 @@ Opening SysCreateOutput(const SysName& name, SysHandle& handle) {
   if (attributes.ok && (attributes.value & kReadOnly) != 0) return Opening::kFailed;
   const dos::Result earlier = dos::Open(Output.target, dos::Access::kReadWrite);
   if (earlier.ok) {
-    const bool file = IsFile(earlier.value);
+    const bool is_file = IsFile(earlier.value);
     dos::Close(earlier.value);
-    if (!file) return Opening::kDevice;
+    if (!is_file) return Opening::kDevice;
   } else if (attributes.ok || earlier.value != dos::kFileNotFound) {
     return Opening::kFailed;  // a folder, a missing folder, no access
   }
@@ -324,19 +288,18 @@ Opening SysCreateOutput(const SysName& name, SysHandle& handle) {
     Output.handle = made.value;
     Output.open = true;
   }
-  if (!IsFile(Output.handle) || !Record(Output.temp != 0 ? Sibling(Output.temp) : Output.target, Output.handle)) {
+  if (!IsFile(Output.handle) || !Record(Output.temp != 0 ? Sibling(Output.temp) : Output.target, Output.handle, file)) {
     Settle();
     return Opening::kFailed;
   }
-  handle = Output.handle;
   return Opening::kOpened;
 }
 
 // Close; set an earlier image aside under a free name, rename the new file
 // in, delete the one set aside. DOS's rename takes no name that exists, so
 // the three steps cannot be one; a failed step puts the earlier image back.
-bool SysCommitOutput(SysHandle handle) {
-  bool done = SysClose(handle);
+bool SysCommitOutput(SysFile& file) {
+  bool done = SysClose(file);
   Output.open = false;
   if (Output.temp == 0) return done;
   if (done && dos::Attributes(Output.target).ok) {
@@ -357,26 +320,13 @@ bool SysCommitOutput(SysHandle handle) {
   return done;
 }
 
-bool SysWritesOutputDirectly(SysHandle) { return Output.temp == 0; }
+bool SysWritesOutputDirectly(const SysFile&) { return Output.temp == 0; }
 
-void SysDiscardOutput(SysHandle handle) {
-  SysClose(handle);
+void SysDiscardOutput(SysFile& file) {
+  SysClose(file);
   Output.open = false;
   Settle();
 }
-
-// --- Mapped input ------------------------------------------------------------
-// Every file is read: DOS maps nothing into a program's memory.
-
-bool SysMappable(SysHandle, std::uint64_t&) { return false; }
-
-bool SysOnMapFault(const char*, std::size_t, int) { return false; }
-
-const std::uint8_t* SysMapWindow(SysHandle, std::uint64_t, std::uint64_t, std::size_t&) { return nullptr; }
-
-void SysUnmapWindow(const std::uint8_t*, std::size_t) {}
-
-std::ptrdiff_t SysReadAt(SysHandle, std::uint8_t*, std::size_t, std::uint64_t) { return -1; }
 
 // --- Console -----------------------------------------------------------------
 

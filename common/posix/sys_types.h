@@ -5,10 +5,22 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/byte_name.h"
+#include "common/posix/read_sizes.h"
 
 using SysChar = char;
-using SysHandle = int;
+
+// An open file: its descriptor, and for an input being mapped how its
+// windows go (system_posix.cc).
+struct SysFile {
+  int fd = -1;
+  // Where the windows are read instead until, and how long the last such
+  // part was; where the window mapped now ends, and the faults the process
+  // had taken by the time it was mapped.
+  std::uint64_t read_until = 0;
+  std::uint64_t read_length = 0;
+  std::uint64_t window_end = 0;
+  long faults_at_mapping = 0;
+};
 
 // A regular file as stat(2) tells it from every other: its device and
 // inode, and its size.
@@ -30,21 +42,17 @@ inline constexpr bool kSysSlashSwitches = false;
 // another process may edit it while romweld runs.
 inline constexpr bool kSysHashesText = true;
 
+// Large regular inputs are mapped (read_sizes.h).
+inline constexpr bool kSysMapsInputs = true;
+
 // Bytes each open file buffers: the page size, as the C library's streams
 // take for a file.
 inline constexpr std::size_t kFileBufferSize = 4096;
 
-// Bytes per read of a file read through whole (sumscan). 1 MiB: each read
-// call costs microseconds of its own, so fewer and larger reads take less
-// time in the kernel than 128 KiB ones, and a chunk still fits the L2 cache
-// it is copied into, where the CRC reads it.
-inline constexpr std::size_t kReadChunkSize = 1024 * 1024;
+inline constexpr std::size_t kReadChunkSize = posix::kReadChunkSize;
 
 // What the console collects before a write: bytes, and UTF-16 code units
 // for a console that takes them, which a terminal here does not (two units
 // hold one character).
 inline constexpr std::size_t kConsoleBufferBytes = 4096;
 inline constexpr std::size_t kConsoleBufferUnits = 2;
-
-// A name for the system: its bytes.
-using SysName = ByteName;

@@ -34,6 +34,8 @@ bool StdoutWasClosed = false;
 
 }  // namespace
 
+SysChar** SysArguments(int&, char* argv[]) { return argv; }
+
 void SysStart() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
@@ -90,55 +92,55 @@ bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == 
 // POSIX lets a directory be opened for reading, and every read of it then
 // fails; it is refused here like a missing file. FIFOs and devices are
 // read like files.
-Opening SysOpenInput(const SysName& name, SysHandle& handle) {
-  const int fd = OpenRetrying(name.c_str(), O_RDONLY);
+Opening SysOpenInput(const SysChar* name, SysFile& file) {
+  const int fd = OpenRetrying(name, O_RDONLY);
   if (fd < 0) return Opening::kFailed;
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(fd);
     return Opening::kFailed;
   }
-  handle = fd;
+  file.fd = fd;
   return Opening::kOpened;
 }
 
-bool SysIdentify(SysHandle handle, SysFileId& id) {
+bool SysIdentify(SysFile& file, SysFileId& id) {
   struct stat info {};
-  if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
   id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
         static_cast<std::uint64_t>(info.st_size)};
   return true;
 }
 
-std::ptrdiff_t SysRead(SysHandle handle, std::uint8_t* buffer, std::size_t size) {
+std::ptrdiff_t SysRead(SysFile& file, std::uint8_t* buffer, std::size_t size) {
   for (;;) {
-    const ssize_t got = read(handle, buffer, size);
+    const ssize_t got = read(file.fd, buffer, size);
     if (got >= 0 || errno != EINTR) return got;
   }
 }
 
-bool SysWrite(SysHandle handle, const std::uint8_t* bytes, std::size_t size) { return WriteAll(handle, bytes, size); }
+bool SysWrite(SysFile& file, const std::uint8_t* bytes, std::size_t size) { return WriteAll(file.fd, bytes, size); }
 
-bool SysClose(SysHandle handle) { return CloseOnce(handle); }
+bool SysClose(SysFile& file) { return CloseOnce(file.fd); }
 
-bool SysSameFile(SysHandle a, SysHandle b) {
+bool SysSameFile(const SysFile& a, const SysFile& b) {
   struct stat ia {}, ib {};
-  return fstat(a, &ia) == 0 && fstat(b, &ib) == 0 && SameInode(ia, ib);
+  return fstat(a.fd, &ia) == 0 && fstat(b.fd, &ib) == 0 && SameInode(ia, ib);
 }
 
 // Only a missing file, or a path through a file, is surely another one; any
 // other failure to look the name up (no access, a loop of links) cannot
 // rule it out.
-bool SysMayNameFile(const SysName& name, SysHandle handle) {
+bool SysMayNameFile(const SysChar* name, const SysFile& file) {
   struct stat by_name {}, open_file {};
-  if (stat(name.c_str(), &by_name) != 0) return errno != ENOENT && errno != ENOTDIR;
-  if (fstat(handle, &open_file) != 0) return true;
+  if (stat(name, &by_name) != 0) return errno != ENOENT && errno != ENOTDIR;
+  if (fstat(file.fd, &open_file) != 0) return true;
   return SameInode(by_name, open_file);
 }
 
-bool SysNamesSameFile(const SysName& a, const SysName& b) {
+bool SysNamesSameFile(const SysChar* a, const SysChar* b) {
   struct stat ia {}, ib {};
-  return stat(a.c_str(), &ia) == 0 && stat(b.c_str(), &ib) == 0 && SameInode(ia, ib);
+  return stat(a, &ia) == 0 && stat(b, &ib) == 0 && SameInode(ia, ib);
 }
 
 // --- The image -------------------------------------------------------------------
@@ -271,11 +273,11 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-Opening SysCreateOutput(const SysName& name, SysHandle& handle) {
+Opening SysCreateOutput(const SysChar* name, SysFile& file) {
   Output.replacing = 0;
   // "", "dir/": no file can be made under such a name.
-  if (*LastPart(name.c_str()) == '\0') return Opening::kFailed;
-  if (!FollowLinks(name.c_str(), Output.target)) return Opening::kFailed;
+  if (*LastPart(name) == '\0') return Opening::kFailed;
+  if (!FollowLinks(name, Output.target)) return Opening::kFailed;
   // Looked at through a descriptor, never by name again: what it is, and
   // that it may be written, as creating it would have required.
   struct stat earlier {};
@@ -289,7 +291,7 @@ Opening SysCreateOutput(const SysName& name, SysHandle& handle) {
     }
     // A FIFO or a device is written as it is: it holds no earlier image.
     if (!S_ISREG(earlier.st_mode)) {
-      handle = existing;
+      file.fd = existing;
       return Opening::kOpened;
     }
     close(existing);
@@ -315,7 +317,7 @@ Opening SysCreateOutput(const SysName& name, SysHandle& handle) {
     if (!had_earlier || (error != EACCES && error != EPERM)) return Opening::kNoNewFile;
     fd = OpenRetrying(Output.target, O_RDWR | O_NOCTTY | O_TRUNC);
     if (fd < 0) return Opening::kFailed;
-    handle = fd;
+    file.fd = fd;
     return Opening::kOpened;
   }
   // The owner where it may be kept (only root may give a file away); the
@@ -325,16 +327,16 @@ Opening SysCreateOutput(const SysName& name, SysHandle& handle) {
   if (had_earlier && (earlier.st_uid != geteuid() || earlier.st_gid != getegid())) {
     [[maybe_unused]] const int kept = fchown(fd, earlier.st_uid, earlier.st_gid);
   }
+  file.fd = fd;
   if (fchmod(fd, had_earlier ? earlier.st_mode & 07777 : NewFileMode()) != 0) {
-    SysDiscardOutput(fd);
+    SysDiscardOutput(file);
     return Opening::kNoNewFile;
   }
-  handle = fd;
   return Opening::kOpened;
 }
 
-bool SysCommitOutput(SysHandle handle) {
-  bool done = CloseOnce(handle);
+bool SysCommitOutput(SysFile& file) {
+  bool done = CloseOnce(file.fd);
   if (!Output.replacing) return done;
   const EndingSignalsBlocked blocked;
   done = done && rename(Output.temp, Output.target) == 0;
@@ -343,10 +345,10 @@ bool SysCommitOutput(SysHandle handle) {
   return done;
 }
 
-bool SysWritesOutputDirectly(SysHandle) { return !Output.replacing; }
+bool SysWritesOutputDirectly(const SysFile&) { return !Output.replacing; }
 
-void SysDiscardOutput(SysHandle handle) {
-  CloseOnce(handle);
+void SysDiscardOutput(SysFile& file) {
+  CloseOnce(file.fd);
   if (!Output.replacing) return;
   const EndingSignalsBlocked blocked;
   unlink(Output.temp);
@@ -364,19 +366,8 @@ constexpr bool kMapInputs = false;
 constexpr bool kMapInputs = true;
 #endif
 
-// From 256 KiB on a mapped file takes less time than reading it (15 % less
-// at 256 KiB, 22 % at 512 KiB): the reads fault in as many pages of
-// sumscan's buffer and copy every byte. Below it the two were no further
-// apart than runs of one build.
-constexpr std::uint64_t kMapThreshold = std::uint64_t{256} << 10;
-
-// 4 MiB windows: from 2 to 16 MiB all took the same time where the file
-// cache holds large pages, larger ones were slower where it holds small
-// ones (the kernel's bookkeeping for a window no longer stays in the CPU's
-// caches until the window is unmapped), and the window is most of the
-// process's memory. A multiple of 2 MiB, so that the kernel can map whole
-// 2 MiB pages of the cache.
-constexpr std::size_t kMapWindow = std::size_t{4} << 20;
+using posix::kMapThreshold;
+using posix::kMapWindow;
 
 // Mapping saves the copy only where the kernel maps the file's cache in
 // 2 MiB pages, a fault for each. Where it holds the file in small pages it
@@ -390,20 +381,13 @@ constexpr long kSmallPageFaults = static_cast<long>(kMapWindow / (96 * 1024));
 // case the cache holds the rest in large pages.
 constexpr std::uint64_t kLongestRead = std::uint64_t{64} << 20;
 
-// The input being mapped: where its windows are read instead until, and
-// how long the last such part was; where the window mapped now ends, and
-// the faults the process had taken by the time it was mapped.
-std::uint64_t ReadUntil = 0;
-std::uint64_t ReadLength = 0;
-std::uint64_t WindowEndOffset = 0;
-long FaultsAtMapping = 0;
-
 long MinorFaults() {
   struct rusage usage {};
   return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : 0;
 }
 
-// What the bus-error handler reads: lock-free atomics, the objects that a
+// What the bus-error handler reads: the one window mapped in the process,
+// and what a fault in it writes. Lock-free atomics, the objects that a
 // signal handler may read safely.
 std::atomic<std::uintptr_t> WindowBegin{0};
 std::atomic<std::uintptr_t> WindowEnd{0};
@@ -428,11 +412,11 @@ void OnBusError(int, siginfo_t* info, void*) {
 
 }  // namespace
 
-bool SysMappable(SysHandle handle, std::uint64_t& size) {
+bool SysMappable(SysFile& file, std::uint64_t& size) {
   struct stat info {};
-  if (!kMapInputs || fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (!kMapInputs || fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
   size = static_cast<std::uint64_t>(info.st_size);
-  ReadUntil = ReadLength = 0;
+  file.read_until = file.read_length = 0;
   return size >= kMapThreshold;
 }
 
@@ -447,35 +431,35 @@ bool SysOnMapFault(const char* text, std::size_t size, int status) {
   return sigaction(SIGBUS, &action, nullptr) == 0;
 }
 
-const std::uint8_t* SysMapWindow(SysHandle handle, std::uint64_t offset, std::uint64_t remaining, std::size_t& size) {
-  if (offset < ReadUntil) return nullptr;
+const std::uint8_t* SysMapWindow(SysFile& file, std::uint64_t offset, std::uint64_t remaining, std::size_t& size) {
+  if (offset < file.read_until) return nullptr;
   size = remaining < kMapWindow ? static_cast<std::size_t>(remaining) : kMapWindow;
-  void* window = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, handle, static_cast<off_t>(offset));
+  void* window = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd, static_cast<off_t>(offset));
   if (window == MAP_FAILED) return nullptr;
   // Read once, front to back. Only advice: a refusal changes nothing.
   madvise(window, size, MADV_SEQUENTIAL);
   WindowBegin = reinterpret_cast<std::uintptr_t>(window);
   WindowEnd = WindowBegin + size;
-  WindowEndOffset = offset + size;
-  FaultsAtMapping = MinorFaults();
+  file.window_end = offset + size;
+  file.faults_at_mapping = MinorFaults();
   return static_cast<const std::uint8_t*>(window);
 }
 
 // A window that stays mapped when munmap fails costs address space only.
-void SysUnmapWindow(const std::uint8_t* window, std::size_t size) {
-  if (size == kMapWindow && MinorFaults() - FaultsAtMapping > kSmallPageFaults) {
-    ReadLength = ReadLength == 0 ? kMapWindow : std::min(2 * ReadLength, kLongestRead);
-    ReadUntil = WindowEndOffset + ReadLength;
+void SysUnmapWindow(SysFile& file, const std::uint8_t* window, std::size_t size) {
+  if (size == kMapWindow && MinorFaults() - file.faults_at_mapping > kSmallPageFaults) {
+    file.read_length = file.read_length == 0 ? kMapWindow : std::min(2 * file.read_length, kLongestRead);
+    file.read_until = file.window_end + file.read_length;
   } else {
-    ReadLength = 0;
+    file.read_length = 0;
   }
   WindowBegin = WindowEnd = 0;
   munmap(const_cast<std::uint8_t*>(window), size);
 }
 
-std::ptrdiff_t SysReadAt(SysHandle handle, std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
+std::ptrdiff_t SysReadAt(SysFile& file, std::uint8_t* buffer, std::size_t size, std::uint64_t offset) {
   for (;;) {
-    const ssize_t got = pread(handle, buffer, size, static_cast<off_t>(offset));
+    const ssize_t got = pread(file.fd, buffer, size, static_cast<off_t>(offset));
     if (got >= 0 || errno != EINTR) return got;
   }
 }

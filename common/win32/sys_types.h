@@ -8,13 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/cp1251.h"
-#include "common/cp866.h"
-#include "common/text.h"
-#include "common/utf8.h"
-
 using SysChar = wchar_t;
-using SysHandle = void*;  // a HANDLE
 
 // A file on a disk as GetFileInformationByHandle tells it from every other:
 // the volume's serial number and the file index on it, and its size.
@@ -23,6 +17,17 @@ struct SysFileId {
   std::uint64_t index = 0;
   std::uint64_t size = 0;
   bool operator==(const SysFileId&) const = default;
+};
+
+// An open file: its HANDLE, and what the system said of it, kept for the
+// comparisons that follow: romweld holds each block, identified as it
+// opens, against the image, and under Wine each question takes
+// milliseconds (it asks a service for the volume's serial number). The
+// size there may be out of date.
+struct SysFile {
+  void* handle = nullptr;
+  bool identified = false;
+  SysFileId id;
 };
 
 inline constexpr char kSysNewline[] = "\r\n";
@@ -39,6 +44,10 @@ inline constexpr bool kSysHashesText = true;
 // take for a file.
 inline constexpr std::size_t kFileBufferSize = 4096;
 
+// Every file is read: views of a file mapping took longer than ReadFile's
+// copy under Wine, where these builds are tested.
+inline constexpr bool kSysMapsInputs = false;
+
 // Bytes per read of a file read through whole (sumscan), as on POSIX: few
 // read calls, and a chunk that fits the L2 cache.
 inline constexpr std::size_t kReadChunkSize = 1024 * 1024;
@@ -47,39 +56,3 @@ inline constexpr std::size_t kReadChunkSize = 1024 * 1024;
 // UTF-16 code units for a console, the same 4 KiB.
 inline constexpr std::size_t kConsoleBufferBytes = 4096;
 inline constexpr std::size_t kConsoleBufferUnits = 2048;
-
-// A name for the system: a line of romweld.ini decoded into UTF-16 here, in
-// the file's encoding (every line is shorter than the buffer), or an
-// argument as the console gave it.
-class SysName {
- public:
-  explicit SysName(const EncodedText& text) : name_(own_) {
-    switch (text.encoding) {
-      case TextEncoding::kUtf8: {
-        utf8::ToUtf16(text.bytes, own_);
-        utf8::Validator check;
-        for (const char* next = text.bytes; *next != '\0'; ++next) check.Add(static_cast<std::uint8_t>(*next));
-        decoded_ = check.Complete();
-        break;
-      }
-      case TextEncoding::kCp1251:
-        cp1251::ToUtf16(text.bytes, own_);
-        break;
-      case TextEncoding::kCp866:
-        cp866::ToUtf16(text.bytes, own_);
-        break;
-    }
-  }
-  explicit SysName(const SysChar* given) : name_(given) {}
-  SysName(const SysName&) = delete;
-  SysName& operator=(const SysName&) = delete;
-  const SysChar* c_str() const { return name_; }
-  // False for a name whose bytes the file's encoding cannot spell: it would
-  // open a name with U+FFFD in it.
-  bool decoded() const { return decoded_; }
-
- private:
-  wchar_t own_[256]{};
-  const SysChar* name_;
-  bool decoded_ = true;
-};

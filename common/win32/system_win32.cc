@@ -36,6 +36,33 @@ void SysStart() {
 
 namespace {
 
+// The C runtime's parser of the wide command line, the one that the start-up
+// code of a wmain calls: the UTF-16 that the console gave, not the ANSI code
+// page that main's arguments come in.
+struct StartupInfo {
+  int new_mode;
+};
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int expand_wildcards, StartupInfo* info);
+
+}  // namespace
+
+// No wildcard is expanded, as mingw-w64's start-up code expands none
+// without CRT_glob.o. A command line the runtime cannot take in (no memory)
+// is no arguments at all.
+SysChar** SysArguments(int& argc, char*[]) {
+  static wchar_t* none[] = {nullptr};
+  wchar_t** argv = nullptr;
+  wchar_t** env = nullptr;
+  StartupInfo info{};
+  if (__wgetmainargs(&argc, &argv, &env, 0, &info) < 0 || argv == nullptr) {
+    argc = 0;
+    return none;
+  }
+  return argv;
+}
+
+namespace {
+
 // The access the C runtime's fopen asks for: others may read and write
 // the file meanwhile, but not delete it.
 constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
@@ -70,22 +97,22 @@ bool NamesADevice(const wchar_t* name) {
 // Only files on a disk are opened for data. A device name (CON, AUX, NUL,
 // PRN, COMn, LPTn, with any extension) opens a device, which would wait for
 // a keyboard or a serial line, or swallow the image; it is refused as one.
-Opening Open(const SysName& name, DWORD access, DWORD disposition, SysHandle& handle) {
-  const HANDLE file =
-      CreateFileW(name.c_str(), access, kShareReadWrite, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return NamesADevice(name.c_str()) ? Opening::kDevice : Opening::kFailed;
-  if (GetFileType(file) != FILE_TYPE_DISK) {
-    CloseHandle(file);
+Opening Open(const wchar_t* name, DWORD access, DWORD disposition, SysFile& file) {
+  const HANDLE opened =
+      CreateFileW(name, access, kShareReadWrite, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return NamesADevice(name) ? Opening::kDevice : Opening::kFailed;
+  if (GetFileType(opened) != FILE_TYPE_DISK) {
+    CloseHandle(opened);
     return Opening::kDevice;
   }
-  handle = file;
+  file.handle = opened;
   return Opening::kOpened;
 }
 
 // Opened for no access at all: only the file's identity is read. Folders
 // open too (backup semantics), so that a name is found whatever it names.
-HANDLE LookUp(const SysName& name) {
-  return CreateFileW(name.c_str(), 0, kShareReadWrite | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+HANDLE LookUp(const wchar_t* name) {
+  return CreateFileW(name, 0, kShareReadWrite | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
@@ -95,39 +122,31 @@ bool FileIndex(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
   return GetFileInformationByHandle(handle, &info) != 0;
 }
 
-bool SameIndex(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
+SysFileId IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber, static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow,
+          static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow};
 }
 
-// What the system said of an open file, kept while it stays open for the
-// comparisons that follow: romweld holds each block, identified as it
-// opens, against the image, and under Wine each question takes
-// milliseconds (it asks a service for the volume's serial number).
-struct KnownFile {
-  HANDLE handle = INVALID_HANDLE_VALUE;
+bool FileIdOf(HANDLE handle, SysFileId& id) {
   BY_HANDLE_FILE_INFORMATION info{};
-};
-KnownFile LastInput;  // the input SysIdentify saw last
-KnownFile ImageFile;  // the image being written
-
-// FileIndex, from what is known of the file where it can be; the size
-// there may be out of date.
-bool OpenFileIndex(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
-  for (const KnownFile* known : {&LastInput, &ImageFile}) {
-    if (known->handle == handle) {
-      info = known->info;
-      return true;
-    }
-  }
-  return FileIndex(handle, info);
+  if (!FileIndex(handle, info)) return false;
+  id = IdOf(info);
+  return true;
 }
 
-// Called before `handle` closes, as the system may hand its value out again.
-void Forget(HANDLE handle) {
-  for (KnownFile* known : {&LastInput, &ImageFile}) {
-    if (known->handle == handle) *known = {};
-  }
+bool SameIndex(const SysFileId& a, const SysFileId& b) { return a.volume == b.volume && a.index == b.index; }
+
+// FileIdOf, from what is known of the open file where it can be.
+bool OpenFileId(const SysFile& file, SysFileId& id) {
+  if (!file.identified) return FileIdOf(file.handle, id);
+  id = file.id;
+  return true;
+}
+
+// The file is known from what the system said of it just now.
+void Know(SysFile& file, const BY_HANDLE_FILE_INFORMATION& info) {
+  file.id = IdOf(info);
+  file.identified = true;
 }
 
 // Reads and writes go in pieces a DWORD can count.
@@ -159,62 +178,57 @@ bool WriteAll(HANDLE handle, const void* bytes, std::size_t size) {
 
 // A folder does not open without backup semantics, so it fails here like a
 // missing file.
-Opening SysOpenInput(const SysName& name, SysHandle& handle) { return Open(name, GENERIC_READ, OPEN_EXISTING, handle); }
+Opening SysOpenInput(const SysChar* name, SysFile& file) { return Open(name, GENERIC_READ, OPEN_EXISTING, file); }
 
-bool SysIdentify(SysHandle handle, SysFileId& id) {
+bool SysIdentify(SysFile& file, SysFileId& id) {
   BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileType(handle) != FILE_TYPE_DISK || !FileIndex(handle, info) ||
+  if (GetFileType(file.handle) != FILE_TYPE_DISK || !FileIndex(file.handle, info) ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return false;
   }
-  id = {info.dwVolumeSerialNumber, static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow,
-        static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow};
-  LastInput = {handle, info};
+  Know(file, info);
+  id = file.id;
   return true;
 }
 
-std::ptrdiff_t SysRead(SysHandle handle, std::uint8_t* buffer, std::size_t size) {
+std::ptrdiff_t SysRead(SysFile& file, std::uint8_t* buffer, std::size_t size) {
   DWORD got = 0;
   const auto piece = static_cast<DWORD>(size < kLargestCall ? size : kLargestCall);
-  if (!ReadFile(handle, buffer, piece, &got, nullptr)) {
+  if (!ReadFile(file.handle, buffer, piece, &got, nullptr)) {
     // The writer of a pipe closing is its end, not a failure.
     return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
   }
   return static_cast<std::ptrdiff_t>(got);
 }
 
-bool SysWrite(SysHandle handle, const std::uint8_t* bytes, std::size_t size) { return WriteAll(handle, bytes, size); }
+bool SysWrite(SysFile& file, const std::uint8_t* bytes, std::size_t size) { return WriteAll(file.handle, bytes, size); }
 
-bool SysClose(SysHandle handle) {
-  Forget(handle);
-  return CloseHandle(handle) != 0;
+bool SysClose(SysFile& file) { return CloseHandle(file.handle) != 0; }
+
+bool SysSameFile(const SysFile& a, const SysFile& b) {
+  SysFileId ia, ib;
+  return OpenFileId(a, ia) && OpenFileId(b, ib) && SameIndex(ia, ib);
 }
 
-bool SysSameFile(SysHandle a, SysHandle b) {
-  BY_HANDLE_FILE_INFORMATION ia{}, ib{};
-  return OpenFileIndex(a, ia) && OpenFileIndex(b, ib) && SameIndex(ia, ib);
-}
-
-bool SysMayNameFile(const SysName& name, SysHandle handle) {
+bool SysMayNameFile(const SysChar* name, const SysFile& file) {
   const HANDLE named = LookUp(name);
   if (named == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
   }
   // A device has no file index, so it is not the open file, which has one.
-  BY_HANDLE_FILE_INFORMATION named_info{}, open_info{};
-  const bool same =
-      FileIndex(named, named_info) && (!OpenFileIndex(handle, open_info) || SameIndex(named_info, open_info));
+  SysFileId named_id, open_id;
+  const bool same = FileIdOf(named, named_id) && (!OpenFileId(file, open_id) || SameIndex(named_id, open_id));
   CloseHandle(named);
   return same;
 }
 
-bool SysNamesSameFile(const SysName& a, const SysName& b) {
+bool SysNamesSameFile(const SysChar* a, const SysChar* b) {
   const HANDLE ha = LookUp(a);
   if (ha == INVALID_HANDLE_VALUE) return false;
   const HANDLE hb = LookUp(b);
-  BY_HANDLE_FILE_INFORMATION ia{}, ib{};
-  const bool same = hb != INVALID_HANDLE_VALUE && FileIndex(ha, ia) && FileIndex(hb, ib) && SameIndex(ia, ib);
+  SysFileId ia, ib;
+  const bool same = hb != INVALID_HANDLE_VALUE && FileIdOf(ha, ia) && FileIdOf(hb, ib) && SameIndex(ia, ib);
   if (hb != INVALID_HANDLE_VALUE) CloseHandle(hb);
   CloseHandle(ha);
   return same;
@@ -300,13 +314,13 @@ bool Append(wchar_t (&path)[kPathUnits], std::size_t& length, const wchar_t* tex
 // name made whole (".." resolved, trailing dots and blanks dropped),
 // prefixed for the wide calls to take it at any length. False for a
 // device's name or no file name at all ("", "dir\").
-bool TargetOf(const SysName& name, HANDLE existing, wchar_t (&target)[kPathUnits]) {
+bool TargetOf(const wchar_t* name, HANDLE existing, wchar_t (&target)[kPathUnits]) {
   if (existing != INVALID_HANDLE_VALUE) {
     const DWORD length = GetFinalPathNameByHandleW(existing, target, kPathUnits, FILE_NAME_NORMALIZED);
     if (length > 0 && length < kPathUnits) return *LastPart(target) != L'\0';
   }
   wchar_t full[kPathUnits];
-  const DWORD length = GetFullPathNameW(name.c_str(), kPathUnits, full, nullptr);
+  const DWORD length = GetFullPathNameW(name, kPathUnits, full, nullptr);
   if (length == 0 || length >= kPathUnits || *LastPart(full) == L'\0') return false;
   std::size_t used = 0;
   target[0] = L'\0';
@@ -363,17 +377,17 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
 // which ReplaceFileW needs, and which another program's open may deny while
 // it still lets others write), `info` what the system says of it. A
 // failure when it exists and cannot be written.
-Opening OpenEarlier(const SysName& name, HANDLE& existing, bool& replaceable, BY_HANDLE_FILE_INFORMATION& info) {
+Opening OpenEarlier(const wchar_t* name, HANDLE& existing, bool& replaceable, BY_HANDLE_FILE_INFORMATION& info) {
   constexpr DWORD kWrite = GENERIC_READ | GENERIC_WRITE;
   replaceable = true;
-  existing = CreateFileW(name.c_str(), kWrite | DELETE, kShareReadWrite, nullptr, OPEN_EXISTING,
+  existing = CreateFileW(name, kWrite | DELETE, kShareReadWrite, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (existing == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return Opening::kOpened;
     if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return Opening::kFailed;
     replaceable = false;
-    existing = CreateFileW(name.c_str(), kWrite, kShareReadWrite, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+    existing = CreateFileW(name, kWrite, kShareReadWrite, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
     if (existing == INVALID_HANDLE_VALUE) return Opening::kFailed;
   }
@@ -390,14 +404,14 @@ Opening OpenEarlier(const SysName& name, HANDLE& existing, bool& replaceable, BY
 }
 
 // The existing output, written in place: emptied, as CREATE_ALWAYS did.
-Opening WriteInPlace(HANDLE existing, const BY_HANDLE_FILE_INFORMATION& info, SysHandle& handle) {
+Opening WriteInPlace(HANDLE existing, const BY_HANDLE_FILE_INFORMATION& info, SysFile& file) {
   const LARGE_INTEGER start{};
   if (!SetFilePointerEx(existing, start, nullptr, FILE_BEGIN) || !SetEndOfFile(existing)) {
     CloseHandle(existing);
     return Opening::kFailed;
   }
-  ImageFile = {existing, info};
-  handle = existing;
+  file.handle = existing;
+  Know(file, info);
   return Opening::kOpened;
 }
 
@@ -423,7 +437,7 @@ bool GiveOutputItsName(bool& lost) {
 
 }  // namespace
 
-Opening SysCreateOutput(const SysName& name, SysHandle& handle) {
+Opening SysCreateOutput(const SysChar* name, SysFile& file) {
   {
     const ImageLocked locked;
     Output.replacing = false;
@@ -437,7 +451,7 @@ Opening SysCreateOutput(const SysName& name, SysHandle& handle) {
     if (earlier) CloseHandle(existing);
     return Opening::kFailed;
   }
-  if (!replaceable) return WriteInPlace(existing, info, handle);
+  if (!replaceable) return WriteInPlace(existing, info, file);
   CatchConsoleEvents();
   const DWORD kept = earlier ? info.dwFileAttributes & kKeptAttributes : 0;
   const DWORD attributes = kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL;
@@ -464,19 +478,19 @@ Opening SysCreateOutput(const SysName& name, SysHandle& handle) {
   if (fresh == INVALID_HANDLE_VALUE) {
     // A folder that takes no new file, beside an earlier image that may be
     // written: that image is written in place.
-    if (earlier && error == ERROR_ACCESS_DENIED) return WriteInPlace(existing, info, handle);
+    if (earlier && error == ERROR_ACCESS_DENIED) return WriteInPlace(existing, info, file);
     if (earlier) CloseHandle(existing);
     // A missing folder is the system's own failure.
     return error == ERROR_PATH_NOT_FOUND ? Opening::kFailed : Opening::kNoNewFile;
   }
   if (earlier) CloseHandle(existing);
-  if (FileIndex(fresh, info)) ImageFile = {fresh, info};
-  handle = fresh;
+  file.handle = fresh;
+  if (FileIndex(fresh, info)) Know(file, info);
   return Opening::kOpened;
 }
 
-bool SysCommitOutput(SysHandle handle) {
-  Forget(handle);
+bool SysCommitOutput(SysFile& file) {
+  const HANDLE handle = file.handle;
   const ImageLocked locked;
   if (!Output.replacing || handle != Output.handle) return CloseHandle(handle) != 0;
   Output.replacing = false;
@@ -486,13 +500,13 @@ bool SysCommitOutput(SysHandle handle) {
   return done;
 }
 
-bool SysWritesOutputDirectly(SysHandle handle) {
+bool SysWritesOutputDirectly(const SysFile& file) {
   const ImageLocked locked;
-  return !Output.replacing || handle != Output.handle;
+  return !Output.replacing || file.handle != Output.handle;
 }
 
-void SysDiscardOutput(SysHandle handle) {
-  Forget(handle);
+void SysDiscardOutput(SysFile& file) {
+  const HANDLE handle = file.handle;
   const ImageLocked locked;
   if (!Output.replacing || handle != Output.handle) {
     CloseHandle(handle);
@@ -503,20 +517,6 @@ void SysDiscardOutput(SysHandle handle) {
   CloseHandle(handle);
   if (!marked) DeleteFileW(Output.temp);
 }
-
-// --- Mapped input ------------------------------------------------------------
-// Every file is read: views of a file mapping took longer than ReadFile's
-// copy under Wine, where these builds are tested.
-
-bool SysMappable(SysHandle, std::uint64_t&) { return false; }
-
-bool SysOnMapFault(const char*, std::size_t, int) { return false; }
-
-const std::uint8_t* SysMapWindow(SysHandle, std::uint64_t, std::uint64_t, std::size_t&) { return nullptr; }
-
-void SysUnmapWindow(const std::uint8_t*, std::size_t) {}
-
-std::ptrdiff_t SysReadAt(SysHandle, std::uint8_t*, std::size_t, std::uint64_t) { return -1; }
 
 // --- Console -----------------------------------------------------------------
 
