@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 constexpr int kHoldMicroseconds = 3'000'000;
 // How long the tool must stay inside the call before it counts as held.
 constexpr auto kSettled = std::chrono::milliseconds(300);
+// Runs the hold may go unseen in before the test fails.
+constexpr int kAttempts = 3;
 
 // The number by which /proc/PID/syscall names a system call, -1 for one
 // this table lacks.
@@ -89,42 +91,9 @@ bool InsideCall(long pid, long number, long fd, const std::string& file) {
          fs::read_symlink(proc / "fd" / std::to_string(fd), ignored).filename() == file;
 }
 
-}  // namespace
-
-std::optional<HeldCallResult> RunHolding(const HeldCallJob& job, const ScratchDir& dir, std::string& why) {
-  const long number = SyscallNumber(job.syscall);
-  if (number < 0) {
-    why = "no system call number known for " + job.syscall;
-    return std::nullopt;
-  }
-  // The first run, traced: which call of its kind it is, and on what.
-  int index = 0;
-  long fd = -1;
-  std::string file;
-  {
-    ScratchDir probe;
-    job.setup(probe);
-    ScratchDir logs;
-    const std::string log = (logs / "trace.log").string();
-    RunTool(job.exe_variable, job.default_exe, job.args,
-            {.cwd = probe.path(), .prefix = {"strace", "-qq", "-y", "-o", log, "-e", "trace=" + job.syscall, "--"}});
-    std::ifstream in(log);
-    int calls = 0;
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind(job.syscall + "(", 0) != 0) continue;
-      ++calls;
-      if (job.is_it(line)) {
-        index = calls;
-        fd = FirstDescriptor(line, file);
-        break;
-      }
-    }
-  }
-  if (index == 0) {
-    why = "the traced run made no such " + job.syscall + " call";
-    return std::nullopt;
-  }
-
+// One run with call `index` of its kind held, `during` run while it is.
+HeldCallResult RunHeldOnce(const HeldCallJob& job, const ScratchDir& dir, long number, int index, long fd,
+                           const std::string& file) {
   job.setup(dir);
   std::atomic<bool> done = false, held = false;
   // strace stops the tool at every call of the kind it traces, if only for
@@ -157,6 +126,55 @@ std::optional<HeldCallResult> RunHolding(const HeldCallJob& job, const ScratchDi
   done = true;
   watcher.join();
   result.held = held;
+  return result;
+}
+
+}  // namespace
+
+std::optional<HeldCallResult> RunHolding(const HeldCallJob& job, const ScratchDir& dir, std::string& why) {
+  const long number = SyscallNumber(job.syscall);
+  if (number < 0) {
+    why = "no system call number known for " + job.syscall;
+    return std::nullopt;
+  }
+  // The first run, traced: which call of its kind it is, and on what.
+  int index = 0;
+  long fd = -1;
+  std::string file;
+  {
+    ScratchDir probe;
+    job.setup(probe);
+    ScratchDir logs;
+    const std::string log = (logs / "trace.log").string();
+    RunTool(job.exe_variable, job.default_exe, job.args,
+            {.cwd = probe.path(), .prefix = {"strace", "-qq", "-y", "-o", log, "-e", "trace=" + job.syscall, "--"}});
+    std::ifstream in(log);
+    // A copy: a picker may count lines, and must start from none each time.
+    auto is_it = job.is_it;
+    int calls = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(job.syscall + "(", 0) != 0) continue;
+      ++calls;
+      if (is_it(line)) {
+        index = calls;
+        fd = FirstDescriptor(line, file);
+        break;
+      }
+    }
+  }
+  if (index == 0) {
+    why = "the traced run made no such " + job.syscall + " call";
+    return std::nullopt;
+  }
+
+  // Now and then (a few runs in a thousand on a loaded machine) the watcher
+  // misses a call that strace did hold; such a run shows nothing about the
+  // tool, so it is made again in an emptied folder.
+  HeldCallResult result;
+  for (int attempt = 0; attempt < kAttempts && !result.held; ++attempt) {
+    for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+    result = RunHeldOnce(job, dir, number, index, fd, file);
+  }
   return result;
 }
 

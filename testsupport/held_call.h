@@ -32,8 +32,9 @@ struct HeldCallResult {
   bool held = false;  // `during` ran while the call was held
 };
 
-// Runs the job twice: traced, to find the call, then with that call held
-// for a few seconds while `during` runs. `dir` is the second run's folder,
+// Runs the job traced, to find the call, then with that call held
+// for a few seconds while `during` runs (again, up to three times, when the
+// hold went unseen). `dir` is the held run's folder,
 // for the test to look at afterwards. Nullopt with `why` set when the call
 // was not in the trace.
 std::optional<HeldCallResult> RunHolding(const HeldCallJob& job, const ScratchDir& dir, std::string& why);
