@@ -107,7 +107,7 @@ bool FlushAndWrite(File* file, std::uint8_t byte) {
 
 bool ReadFailed(const File* file) { return file->read_failed; }
 
-void AllowMapping(File* file, const messages::Message& fault, const SysChar* name, int fault_status) {
+void AllowMapping(File* file, const console::Message& fault, const SysChar* name, int fault_status) {
   // Rendered now: the handler that writes it may use no console.
   static char text[8192];
   const std::size_t size = console::Render(text, sizeof text, fault, name);

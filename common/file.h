@@ -87,7 +87,7 @@ Span NextSpan(File* file, std::uint8_t* buffer, std::size_t capacity);
 // still buffered for the console gets out. A name too long for that text
 // (some 8,000 bytes, more than any system allows for a path), or a console
 // that takes no bytes, leaves the file read.
-void AllowMapping(File* file, const messages::Message& fault, const SysChar* name, int fault_status);
+void AllowMapping(File* file, const console::Message& fault, const SysChar* name, int fault_status);
 
 // Closes an input. False when the system reported an error.
 bool Close(File* file);
