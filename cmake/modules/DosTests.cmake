@@ -18,6 +18,17 @@
 # TOOL_EMULATOR tells the two apart (tooltest::InDosboxX()): DOSBox-X's
 # drives are copies in memory, and what they cannot show is skipped there.
 
+# dos.memory.<program>: each program's size and the memory DOS gives it by
+# its header, which in the tiny model must fit the one 64 KiB segment
+# (cmake/scripts/DosMemory.cmake).
+foreach(program romweld/romweld sumscan/sumscan common/dos/doscalls sumscan/crc16dos)
+  get_filename_component(name ${program} NAME)
+  add_test(NAME dos.memory.${name}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=${DOS_BUILD_DIR}/${program}.exe -DLIMIT=65536
+            -P ${PROJECT_SOURCE_DIR}/cmake/scripts/DosMemory.cmake)
+  set_tests_properties(dos.memory.${name} PROPERTIES LABELS dos)
+endforeach()
+
 find_program(DOSBOX_PROGRAM dosbox REQUIRED)
 tool_suite(dos DIR ${DOS_BUILD_DIR} SUFFIX .exe NEWLINE crlf SYSTEM dos
            LAUNCHER ${PROJECT_SOURCE_DIR}/testsupport/dosbox_run.sh
