@@ -28,7 +28,7 @@
 # it with REQUIRE_TEST_LOCALES (on under CI, whose jobs generate them).
 if(NOT CMAKE_CROSSCOMPILING)
   set(require_locales OFF)
-  if(DEFINED ENV{CI})
+  if("$ENV{CI}")
     set(require_locales ON)
   endif()
   option(REQUIRE_TEST_LOCALES "Fail the tests' setup where the host lacks a locale of the cases" ${require_locales})
