@@ -18,11 +18,25 @@
 # TOOL_EMULATOR tells the two apart (tooltest::InDosboxX()): DOSBox-X's
 # drives are copies in memory, and what they cannot show is skipped there.
 
+# dos.memory.<program>: each program's size and the memory DOS gives it by
+# its header, which in the tiny model must fit the one 64 KiB segment
+# (cmake/scripts/DosMemory.cmake).
+# The DOS programs, by their paths in the DOS build without ".exe".
+set(dos_programs romweld/romweld sumscan/sumscan common/dos/doscalls crc16/crc16dos)
+
+foreach(program ${dos_programs})
+  get_filename_component(name ${program} NAME)
+  add_test(NAME dos.memory.${name}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=${DOS_BUILD_DIR}/${program}.exe -DLIMIT=65536
+            -P ${PROJECT_SOURCE_DIR}/cmake/scripts/DosMemory.cmake)
+  set_tests_properties(dos.memory.${name} PROPERTIES LABELS dos)
+endforeach()
+
 find_program(DOSBOX_PROGRAM dosbox REQUIRED)
 tool_suite(dos DIR ${DOS_BUILD_DIR} SUFFIX .exe NEWLINE crlf SYSTEM dos
            LAUNCHER ${PROJECT_SOURCE_DIR}/testsupport/dosbox_run.sh
            ENVIRONMENT DOSBOX=${DOSBOX_PROGRAM} TOOL_EMULATOR=dosbox
-           PROGRAMS romweld/romweld sumscan/sumscan common/dos/doscalls crc16/crc16dos)
+           PROGRAMS ${dos_programs})
 
 # DOSBox-X in WebAssembly and the node that runs it, from npm.
 set(DOSBOX_X_DIR ${PROJECT_SOURCE_DIR}/testsupport/dosbox-x)
@@ -32,5 +46,5 @@ endif()
 tool_suite(dosx DIR ${DOS_BUILD_DIR} SUFFIX .exe NEWLINE crlf SYSTEM dos
            LAUNCHER ${PROJECT_SOURCE_DIR}/testsupport/dosbox_x_run.sh
            ENVIRONMENT TOOL_EMULATOR=dosbox-x
-           PROGRAMS romweld/romweld sumscan/sumscan common/dos/doscalls crc16/crc16dos)
+           PROGRAMS ${dos_programs})
 add_subdirectory(${PROJECT_SOURCE_DIR}/common/dos ${PROJECT_BINARY_DIR}/common/dos)

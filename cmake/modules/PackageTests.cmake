@@ -10,6 +10,9 @@
 #   packaging.dos      the DOS .zip of DOS_BUILD_DIR, its text files, and its
 #                      programs run in DOSBox (label dos too, as it needs
 #                      DOSBox: the dos suite runs it)
+#   packaging.lintian  this tree's .deb, made again, held to Debian's policy
+#                      by lintian (registered where lintian is installed;
+#                      cmake/scripts/CheckLintian.cmake)
 #   changelog          the Debian changelog made from CHANGELOG.md
 # Each man page that a listing holds must be its source, in its language's
 # folder.
@@ -48,10 +51,22 @@ if(DPKG_DEB_PROGRAM AND DPKG_SHLIBDEPS_PROGRAM)
   set(folders ./usr/ ./usr/bin/ ./usr/share/ ./usr/share/doc/ ./usr/share/doc/romweld/
               ./usr/share/man/ ./usr/share/man/man1/ ./usr/share/man/ru/ ./usr/share/man/ru/man1/)
   list(TRANSFORM man_pages PREPEND ./usr/ OUTPUT_VARIABLE deb_man_pages)
+  # As CPACK_DEBIAN_FILE_NAME DEB-DEFAULT names it.
+  set(deb ${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${architecture}.deb)
   package_test(deb ${PROJECT_BINARY_DIR}
     ${folders} ./usr/bin/romweld ./usr/bin/sumscan ./usr/share/doc/romweld/changelog.gz
     ./usr/share/doc/romweld/copyright ${deb_man_pages}
-    OPTIONS -DPACKAGE=romweld_${PROJECT_VERSION}_${architecture}.deb -DDPKG_DEB=${DPKG_DEB_PROGRAM})
+    OPTIONS -DPACKAGE=${deb} -DDPKG_DEB=${DPKG_DEB_PROGRAM})
+  find_program(LINTIAN_PROGRAM lintian)
+  if(LINTIAN_PROGRAM)
+    add_test(NAME packaging.lintian
+      COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DWORK_DIR=${PROJECT_BINARY_DIR}/packaging-test/lintian
+              -DPACKAGE=${deb} -DCPACK=${CMAKE_CPACK_COMMAND} -DDPKG_DEB=${DPKG_DEB_PROGRAM}
+              -DLINTIAN=${LINTIAN_PROGRAM} -P ${PROJECT_SOURCE_DIR}/cmake/scripts/CheckLintian.cmake)
+    set_tests_properties(packaging.lintian PROPERTIES LABELS packaging)
+  else()
+    message(STATUS "lintian not found: packaging.lintian is not registered")
+  endif()
 else()
   message(STATUS "dpkg-deb or dpkg-shlibdeps (dpkg-dev) not found: packaging.deb is not registered")
 endif()

@@ -23,6 +23,21 @@
 #     builds the end-to-end test binary `target` of the tool target `tool`
 #     and registers its cases for this build and every suite.
 
+# The locales the cases run under (cmake/scripts/TestLocales.cmake): one
+# setup test says which the host lacks before the cases run, and fails for
+# it with REQUIRE_TEST_LOCALES (on under CI, whose jobs generate them).
+if(NOT CMAKE_CROSSCOMPILING)
+  set(require_locales OFF)
+  if("$ENV{CI}")
+    set(require_locales ON)
+  endif()
+  option(REQUIRE_TEST_LOCALES "Fail the tests' setup where the host lacks a locale of the cases" ${require_locales})
+  add_test(NAME locales
+    COMMAND ${CMAKE_COMMAND} -DREQUIRED=${REQUIRE_TEST_LOCALES} -P ${PROJECT_SOURCE_DIR}/cmake/scripts/TestLocales.cmake)
+  set_tests_properties(locales PROPERTIES FIXTURES_SETUP test_locales SKIP_REGULAR_EXPRESSION "(^|\n)Skipped: ")
+  set(TOOL_TEST_FIXTURES test_locales)
+endif()
+
 function(tool_suite name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIR;SUFFIX;NEWLINE;SYSTEM;FIXTURE" "LAUNCHER;ENVIRONMENT;PROGRAMS")
   if(NOT arg_DIR)
@@ -54,19 +69,17 @@ function(add_tool_suites target exe_variable tool_path)
     if(NOT EXISTS "${exe}")
       message(WARNING "${exe} is missing: build it before running the ${suite} tests")
     endif()
-    set(properties LABELS ${suite})
-    if(FIXTURE)
-      list(APPEND properties FIXTURES_REQUIRED ${FIXTURE})
-    endif()
     gtest_discover_tests(${target}
       TEST_FILTER "${arg_FILTER}"
       TEST_PREFIX "${suite}."
       TEST_LIST ${target}_${suite}_tests
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ${properties})
+      PROPERTIES LABELS ${suite})
     # gtest_discover_tests splits every list it is given into properties, so
-    # the environment, a list, is set by a file that CTest reads after the
-    # discovered tests. The launcher is one space-separated word list.
+    # the environment and the fixtures, lists, are set by a file that CTest
+    # reads after the discovered tests. The launcher is one space-separated
+    # word list.
+    set(fixtures ${FIXTURE} ${TOOL_TEST_FIXTURES})
     string(JOIN " " launcher ${LAUNCHER})
     set(environment ${ENVIRONMENT} "${exe_variable}=${exe}" "TOOL_LAUNCHER=${launcher}")
     if(NEWLINE)
@@ -78,7 +91,8 @@ function(add_tool_suites target exe_variable tool_path)
     set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_${suite}_environment.cmake")
     file(WRITE "${env_file}"
       "if(${target}_${suite}_tests)\n"
-      "  set_tests_properties(\${${target}_${suite}_tests} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+      "  set_tests_properties(\${${target}_${suite}_tests} PROPERTIES ENVIRONMENT [==[${environment}]==]\n"
+      "                      FIXTURES_REQUIRED [==[${fixtures}]==])\n"
       "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
   endforeach()
@@ -93,7 +107,7 @@ function(add_tool_test target tool exe_variable tool_path)
   # Every case starts the tool: a cross build only compiles them (see
   # CMakeLists.txt).
   if(NOT CMAKE_CROSSCOMPILING)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES FIXTURES_REQUIRED ${TOOL_TEST_FIXTURES})
   endif()
   if(arg_FILTER)
     add_tool_suites(${target} ${exe_variable} ${tool_path} FILTER "${arg_FILTER}")

@@ -10,6 +10,21 @@
 # program of the Windows build itself (crc16_test.exe) runs whole, as one
 # test.
 
+# wine.imports.<tool>.exe: linked statically, each tool imports nothing but
+# DLLs that every Windows has (cmake/scripts/CheckImports.cmake; registered
+# where mingw-w64's objdump is installed).
+find_program(MINGW_OBJDUMP_PROGRAM x86_64-w64-mingw32-objdump)
+if(MINGW_OBJDUMP_PROGRAM)
+  foreach(tool romweld sumscan)
+    add_test(NAME wine.imports.${tool}.exe
+      COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP_PROGRAM} -DPROGRAM=${WINDOWS_BUILD_DIR}/${tool}/${tool}.exe
+              "-DEXPECTED=KERNEL32.dll;msvcrt.dll" -P ${PROJECT_SOURCE_DIR}/cmake/scripts/CheckImports.cmake)
+    set_tests_properties(wine.imports.${tool}.exe PROPERTIES LABELS wine)
+  endforeach()
+else()
+  message(STATUS "x86_64-w64-mingw32-objdump not found: wine.imports.* are not registered")
+endif()
+
 find_program(WINE_PROGRAM wine REQUIRED)
 find_program(WINEBOOT_PROGRAM wineboot REQUIRED)
 find_program(WINESERVER_PROGRAM wineserver REQUIRED)

@@ -1,9 +1,11 @@
 # cmake -DLOCALEDEF=<localedef> -DDIR=<directory> -P BigEndianLocales.cmake
-# Compiles the locales of the terminal cases (tooltest::kTerminalLocales)
+# Compiles the locales of the terminal cases (TestLocales.cmake)
 # big-endian into DIR, for a big-endian build run under qemu-user: glibc
 # reads locale files in its own byte order only, and the host's are
 # little-endian. The C locale needs none.
-set(locales C.UTF-8 ru_RU.UTF-8 ru_RU.IBM866 ru_RU.KOI8-R)
+include(${CMAKE_CURRENT_LIST_DIR}/TestLocales.cmake)
+test_locales(locales TERMINAL)
+list(REMOVE_ITEM locales C)
 file(MAKE_DIRECTORY "${DIR}")
 foreach(locale IN LISTS locales)
   string(REGEX REPLACE "^([^.]*)\\.(.*)$" "\\1;\\2" parts "${locale}")

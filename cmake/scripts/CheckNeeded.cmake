@@ -1,10 +1,19 @@
 # cmake -DREADELF=<readelf> -DPROGRAM=<file> -DEXPECTED=<lib;...> -P CheckNeeded.cmake
+# cmake -DREADELF=<readelf> -DPROGRAM=<file> -DSTATIC=ON -P CheckNeeded.cmake
 # Fails unless the program's NEEDED entries are exactly EXPECTED (in any
 # order): a start that loads more libraries costs every run, and a static
-# build (EXPECTED empty) must have none at all.
+# build (EXPECTED empty) must have none at all. STATIC: no dynamic section
+# at all, so no loader and no shared library, as the portable tarball needs.
 execute_process(COMMAND ${READELF} -d ${PROGRAM} RESULT_VARIABLE status OUTPUT_VARIABLE dynamic ERROR_VARIABLE messages)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${READELF} -d ${PROGRAM} (status ${status}):\n${messages}")
+endif()
+if(STATIC)
+  if(NOT dynamic MATCHES "There is no dynamic section")
+    message(FATAL_ERROR "${PROGRAM} is not linked statically:\n${dynamic}")
+  endif()
+  message(STATUS "${PROGRAM}: no dynamic section")
+  return()
 endif()
 string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[([^]\n]*)\\]" lines "${dynamic}")
 set(needed "")
