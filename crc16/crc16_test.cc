@@ -137,43 +137,67 @@ std::string TestName(const testing::TestParamInfo<Kernel>& info) {
 
 INSTANTIATE_TEST_SUITE_P(All, Crc16EachKernel, testing::ValuesIn(Kernels()), TestName);
 
-// The kernel the dispatch must take on this CPU, told by another probe than
-// the registry's: the compiler's own (x86, which also asks the OS through
-// XCR0), or the kernel's hardware capabilities (ARM).
-std::string FastestKernelHere() {
+// Every kernel of the family this build is for, fastest first, with whether
+// this CPU runs it, told by another probe than the registry's: the
+// compiler's own (x86, which also asks the OS through XCR0), or the
+// kernel's hardware capabilities (ARM).
+struct Preferred {
+  std::string name;
+  bool runs_here;
+};
+
+std::vector<Preferred> KernelsByPreference() {
 #if defined(CRC16_KERNELS_X86)
   __builtin_cpu_init();
-  const bool vpclmul = __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("pclmul");
-  if (vpclmul && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return "vpclmul";
-  if (vpclmul && __builtin_cpu_supports("avx2")) return "vpclmul-avx2";
-  if (__builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1")) return "clmul";
+  const bool clmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  const bool vpclmul = clmul && __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2");
+  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return {{"vpclmul", vpclmul && avx512}, {"vpclmul-avx2", vpclmul}, {"clmul", clmul}, {"table", true}};
 #elif defined(CRC16_KERNELS_ARM)
-  if ((getauxval(AT_HWCAP) & HWCAP_PMULL) != 0) return "pmull";
+  return {{"pmull", (getauxval(AT_HWCAP) & HWCAP_PMULL) != 0}, {"table", true}};
+#else
+  return {{"table", true}};
 #endif
-  return "table";
 }
 
 TEST(Crc16Dispatch, PicksTheFastestKernelThisCpuRuns) {
   const std::string picked = Crc16KernelName();
   std::printf("Crc16 uses the %s kernel\n", picked.c_str());
   RecordProperty("kernel", picked);
-  EXPECT_EQ(picked, FastestKernelHere());
+  std::string fastest;
+  for (const Preferred& kernel : KernelsByPreference()) {
+    if (kernel.runs_here) {
+      fastest = kernel.name;
+      break;
+    }
+  }
+  EXPECT_EQ(picked, fastest);
 }
 
-// The registry's order is the dispatch's preference: a kernel out of place
-// would leave a faster one unused.
-TEST(Crc16Dispatch, RegistryIsFastestFirstAndEndsWithTheTable) {
+// What the dispatch chooses from: it takes the first kernel whose probe
+// passes, so each probe must say what the other one says of this CPU (a
+// probe that failed wrongly would leave its kernel untested and unused),
+// the kernels must come in the order of preference (else a CPU that runs
+// fewer of them would get a slower one), and each name must run a function
+// of its own. The family's kernels are all in the build.
+TEST(Crc16Dispatch, ChoosesFromTrueProbesInTheOrderOfPreference) {
+  const std::vector<Preferred> preferred = KernelsByPreference();
   std::vector<std::string> names;
-  for (const Crc16Kernel& k : Crc16Kernels()) names.emplace_back(k.name);
-#if defined(CRC16_KERNELS_X86)
-  const std::vector<std::string> expected{"vpclmul", "vpclmul-avx2", "clmul", "table"};
-#elif defined(CRC16_KERNELS_ARM)
-  const std::vector<std::string> expected{"pmull", "table"};
-#else
-  const std::vector<std::string> expected{"table"};
-#endif
+  std::vector<Crc16Function*> functions;
+  for (const Crc16Kernel& kernel : Crc16Kernels()) {
+    SCOPED_TRACE(kernel.name);
+    const auto rank = std::find_if(preferred.begin(), preferred.end(),
+                                   [&](const Preferred& p) { return p.name == kernel.name; });
+    ASSERT_NE(rank, preferred.end()) << "not a kernel of this family";
+    EXPECT_EQ(kernel.supported(), rank->runs_here);
+    EXPECT_EQ(std::find(functions.begin(), functions.end(), kernel.function), functions.end())
+        << "the function of another kernel";
+    names.emplace_back(kernel.name);
+    functions.push_back(kernel.function);
+  }
+  std::vector<std::string> expected;
+  for (const Preferred& kernel : preferred) expected.push_back(kernel.name);
   EXPECT_EQ(names, expected);
-  EXPECT_TRUE(Crc16Kernels().back().supported());
 }
 
 }  // namespace

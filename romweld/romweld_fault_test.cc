@@ -212,4 +212,17 @@ INSTANTIATE_TEST_SUITE_P(Jobs, RomweldFaults, testing::ValuesIn(Cases()), [](con
   return std::string(Jobs()[param_info.param.first].name) + "_" + param_info.param.second;
 });
 
+// A read or a write may do less than it was asked (FUSE, NFS, a signal):
+// with every one on a regular file made short, each job leaves what it
+// leaves with whole calls.
+TEST(RomweldShortCalls, EveryJobAsWithWholeCalls) {
+  if (const auto why = tooltest::ShortCallsUnavailable("ROMWELD_EXE")) GTEST_SKIP() << *why;
+  for (const RomweldJob& job : Jobs()) {
+    SCOPED_TRACE(job.name);
+    for (const std::string& violation : tooltest::CompareWithShortCalls(FaultJobOf(job), "read,write")) {
+      ADD_FAILURE() << violation;
+    }
+  }
+}
+
 }  // namespace

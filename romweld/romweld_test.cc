@@ -415,6 +415,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BadAddressDoesNotStopThePass", kHeader + "AT 00x0h\nAT 0000h\nboot.bin\n",
              AtLineError("AT 00x0h"), 4, std::nullopt},
         Case{"LowerCaseDigitsAndRemark", kHeader + "AT 00a0H ; remark\nboot.bin\n", "", 0, Image({{0xA0, kBoot}})},
+        // The digits' ranges end at 0, 9, A, F, a and f; the bytes just outside
+        // them are no digits.
+        Case{"DigitsAtTheRangesEnds", kHeader + "AT 0Af9h\nboot.bin\nAT 9FaFh\nmain.bin\n", "", 0,
+             Image({{0x0AF9, kBoot}, {0x9FAF, kMain}})},
+        Case{"BytesBesideTheDigitRanges", kHeader + "AT 1/00h\nAT 1:00h\nAT 1@00h\nAT 1G00h\nAT 1`00h\n",
+             AtLineError("AT 1/00h") + AtLineError("AT 1:00h") + AtLineError("AT 1@00h") + AtLineError("AT 1G00h") +
+                 AtLineError("AT 1`00h"),
+             4, std::nullopt},
         // 200 characters arrive as a piece of 127 and a piece of 73 plus newline.
         Case{"LongLineInPieces", kHeader + std::string(200, 'A') + "\n",
              IniLineError(std::string(127, 'A')) + IniLineError(std::string(73, 'A') + "\n"), 0, Image()}),
@@ -501,6 +509,9 @@ std::string Utf16(const std::string& utf8, bool little_endian) {
   return marked;
 }
 
+// U+10000, U+1F600 and U+10FFFF, in UTF-8.
+const std::string kBeyondBmp = "\xf0\x90\x80\x80" "\xf0\x9f\x98\x80" "\xf4\x8f\xbf\xbf" ".bin";
+
 INSTANTIATE_TEST_SUITE_P(
     MarkedText, RomweldCase,
     testing::Values(
@@ -531,6 +542,10 @@ INSTANTIATE_TEST_SUITE_P(
         // byte is U+FFFD.
         Case{"Utf16Noncharacters", Utf16(kHeader + "AT 0000h\n", true) + "\xff\xff\xfe\xff" "a"s,
              CannotOpen("\xef\xbf\xbf\xef\xbf\xbe\xef\xbf\xbd"), 4, std::nullopt},
+        // Characters beyond U+FFFF are surrogate pairs: the first and the
+        // last of them, and one between.
+        Case{"Utf16SurrogatePairs", Utf16(kHeader + "AT 0000h\n" + kBeyondBmp + "\n", true), "", 0,
+             Image({{0, kBoot}}), {{kBeyondBmp, kBoot}}},
         Case{"Utf16MarkLaterIsText", kHeader + "\xff\xfe" "AT 0000h\nboot.bin\n", "", 0, Image()}),
     CaseName);
 
@@ -540,6 +555,7 @@ INSTANTIATE_TEST_SUITE_P(
 // characters is not cut down to that piece and used; it is refused like a
 // name that cannot be opened, and the rest of its line is part of it.
 const std::string kName127(127, 'n');
+const std::string kName126(126, 'n');
 
 INSTANTIATE_TEST_SUITE_P(
     LongNames, RomweldCase,
@@ -554,6 +570,12 @@ INSTANTIATE_TEST_SUITE_P(
              {{kName127, kBoot}}},
         Case{"BlockNameOf127IsWhole", kHeader + "AT 0000h\n" + kName127 + "\nAT 0100h\nmain.bin\n", "", 0,
              Image({{0, kBoot}, {0x100, kMain}}), {{kName127, kBoot}, {"main.bin", kMain}}},
+        // 126 characters and the newline fill a piece exactly: the name is
+        // whole, and the next line is a line of its own.
+        Case{"OutputNameOf126IsWhole", "OUTNAME:\n" + std::string(126, 'o') + "\nAT 0000h\nboot.bin\n", "", 0,
+             Image({{0, kBoot}}), {{"boot.bin", kBoot}}, Names::kAny, std::string(126, 'o')},
+        Case{"BlockNameOf126IsWhole", kHeader + "AT 0000h\n" + kName126 + "\nAT 0100h\nmain.bin\n", "", 0,
+             Image({{0, kBoot}, {0x100, kMain}}), {{kName126, kBoot}, {"main.bin", kMain}}},
         Case{"BlockNameOf127AtTheEnd", kHeader + "AT 0000h\n" + kName127, "", 0, Image({{0, kBoot}}),
              {{kName127, kBoot}}},
         // Shown cut between characters: 63 two-byte letters and "я", whose
@@ -563,6 +585,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The rest of a cut name is no entry of its own.
         Case{"RestOfACutNameIsNoEntry", "OUTNAME:\nmain.bin\nAT 0000h\n" + kName127 + "AT 1000h\nmain.bin\n",
              CannotOpen(kName127, kTooLong), 4, kMain, {{"main.bin", kMain}}, Names::kAny, "main.bin"},
+        // A cut name is no file, not even the output its first piece names.
+        Case{"CutNameIsNotTheOutput", "OUTNAME:\n" + kName127 + "\nAT 0000h\n" + kName127 + "n\n",
+             CannotOpen(kName127, kTooLong), 4, std::nullopt, {}, Names::kAny, kName127},
         // Other long lines still come in pieces.
         Case{"LongCommentInPieces", kHeader + ";" + std::string(126, 'c') + "AT 0000h\nboot.bin\n", "", 0,
              Image({{0, kBoot}})}),

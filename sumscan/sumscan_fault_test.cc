@@ -112,6 +112,15 @@ INSTANTIATE_TEST_SUITE_P(Calls, SumscanFaults,
                            return std::string(param_info.param.job) + "_" + param_info.param.syscall;
                          });
 
+// A read may return less than it was asked (FUSE, NFS, a signal): with
+// every read of the file made short, the word is the one whole reads give.
+TEST(SumscanShortCalls, WordAsWithWholeReads) {
+  if (const auto why = tooltest::ShortCallsUnavailable("SUMSCAN_EXE")) GTEST_SKIP() << *why;
+  for (const std::string& violation : tooltest::CompareWithShortCalls(Job(kMapThreshold - 1000), "read")) {
+    ADD_FAILURE() << violation;
+  }
+}
+
 // True once some process has `path` mapped: a line of its /proc/PID/maps
 // ends with the name.
 bool SomeProcessMaps(const std::string& path) {

@@ -62,57 +62,6 @@ void PrintTo(const CheckWordCase& c, std::ostream* os) { *os << c.name; }
 
 using tooltest::Pattern;
 
-class SumscanCheckWord : public testing::TestWithParam<CheckWordCase> {};
-
-TEST_P(SumscanCheckWord, PrintsTheWordWithoutNewline) {
-  ScratchDir dir;
-  dir.Write("input.bin", GetParam().content);
-  const RunResult run = RunSumscan({"input.bin"}, {.cwd = dir.path()});
-  EXPECT_EQ(run.out, GetParam().expected);
-  EXPECT_EQ(run.status, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, SumscanCheckWord,
-    testing::Values(CheckWordCase{"Empty", "", "CRC = 0000"},
-                    CheckWordCase{"CheckValue", "123456789", "CRC = 31C3"},
-                    CheckWordCase{"LeadingZeros", std::string("\x00\x89", 2), "CRC = 00A1"},
-                    // No text-mode translation: CR, LF, 0x1A and NUL all count.
-                    CheckWordCase{"ControlBytes", std::string("\r\n\x1a\x00\xff", 5), "CRC = D383"},
-                    // Several 1 MiB reads, the last one short: the word chains across them.
-                    CheckWordCase{"ManyReads", Pattern(2'621'441), "CRC = 25E5"}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
-
-// Sizes at the edges of the kernels' 16-byte blocks, 32- and 64-byte
-// registers and 128- and 256-byte strides, and of sumscan's read chunks
-// (the back ends' read_sizes.h), so that a word restarted or lost at a
-// chunk's edge shows; random bytes, the word computed here by the reference
-// definition.
-TEST(Sumscan, CheckWordMatchesTheReferenceAtKernelAndChunkEdges) {
-  constexpr std::size_t kChunk = posix::kReadChunkSize;
-  constexpr std::size_t kDosChunk = dos::kReadChunkSize;
-  const std::vector<std::size_t> sizes{
-      1,      15,         16,     17,         31,  32,  33,  63,  64,  65,  127, 128, 129, 255,
-      256,    257,        383,    511,        512, 513, 4095, 4096 + 17,
-      kDosChunk - 1, kDosChunk, kDosChunk + 1, 2 * kDosChunk + 7,
-      kChunk - 1, kChunk, kChunk + 1, 2 * kChunk + 255, 3 * kChunk + 77,
-  };
-  std::mt19937 random(7);
-  ScratchDir dir;
-  for (const std::size_t size : sizes) {
-    SCOPED_TRACE(size);
-    std::string content(size, '\0');
-    for (char& c : content) c = static_cast<char>(random());
-    dir.Write("input.bin", content);
-    const std::uint16_t word = Crc16Bitwise(0, reinterpret_cast<const std::uint8_t*>(content.data()), size);
-    char expected[16];
-    std::snprintf(expected, sizeof expected, "CRC = %04X", word);
-    const RunResult run = RunSumscan({"input.bin"}, {.cwd = dir.path()});
-    EXPECT_EQ(run.out, expected);
-    EXPECT_EQ(run.status, 0);
-  }
-}
-
 std::string RandomBytes(std::size_t size, std::mt19937& random) {
   std::string bytes(size, '\0');
   for (char& c : bytes) c = static_cast<char>(random());
@@ -151,6 +100,64 @@ RunResult RunSumscanOnFifo(const ScratchDir& dir, const std::string& content) {
   const RunResult run = RunSumscan({"input.fifo"}, {.cwd = dir.path()});
   writer.join();
   return run;
+}
+
+class SumscanCheckWord : public testing::TestWithParam<CheckWordCase> {};
+
+// Each content goes in as a file and, where FIFOs are, through one too.
+void ExpectWord(const ScratchDir& dir, const std::string& content, const std::string& expected) {
+  dir.Write("input.bin", content);
+  const RunResult run = RunSumscan({"input.bin"}, {.cwd = dir.path()});
+  EXPECT_EQ(run.out, expected);
+  EXPECT_EQ(run.status, 0);
+  if (tooltest::WindowsBuild() || tooltest::DosBuild()) return;
+  SCOPED_TRACE("through a FIFO");
+  const RunResult read = RunSumscanOnFifo(dir, content);
+  EXPECT_EQ(read.out, expected);
+  EXPECT_EQ(read.status, 0);
+}
+
+TEST_P(SumscanCheckWord, PrintsTheWordWithoutNewline) {
+  ScratchDir dir;
+  ExpectWord(dir, GetParam().content, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SumscanCheckWord,
+    testing::Values(CheckWordCase{"Empty", "", "CRC = 0000"},
+                    CheckWordCase{"CheckValue", "123456789", "CRC = 31C3"},
+                    CheckWordCase{"LeadingZeros", std::string("\x00\x89", 2), "CRC = 00A1"},
+                    // No text-mode translation: CR, LF, 0x1A and NUL all count.
+                    CheckWordCase{"ControlBytes", std::string("\r\n\x1a\x00\xff", 5), "CRC = D383"},
+                    // Read in several chunks, the last one short (as a file where
+                    // files are read, through the FIFO where they are mapped): the
+                    // word chains across the reads.
+                    CheckWordCase{"ManyReads", Pattern(2'621'441), "CRC = 25E5"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Sizes at the edges of the kernels' 16-byte blocks, 32- and 64-byte
+// registers and 128- and 256-byte strides, and of sumscan's read chunks
+// (the back ends' read_sizes.h), so that a word restarted or lost at a
+// chunk's edge shows; random bytes, the word computed here by the reference
+// definition. Windows and DOS read files in those chunks; Linux maps a file
+// from posix::kMapThreshold on, so there the FIFO's reads are the ones
+// crossed, each no longer than the pipe holds.
+TEST(Sumscan, CheckWordMatchesTheReferenceAtKernelAndChunkEdges) {
+  constexpr std::size_t kChunk = posix::kReadChunkSize;
+  constexpr std::size_t kDosChunk = dos::kReadChunkSize;
+  const std::vector<std::size_t> sizes{
+      1,      15,         16,     17,         31,  32,  33,  63,  64,  65,  127, 128, 129, 255,
+      256,    257,        383,    511,        512, 513, 4095, 4096 + 17,
+      kDosChunk - 1, kDosChunk, kDosChunk + 1, 2 * kDosChunk + 7,
+      kChunk - 1, kChunk, kChunk + 1, 2 * kChunk + 255, 3 * kChunk + 77,
+  };
+  std::mt19937 random(7);
+  ScratchDir dir;
+  for (const std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    const std::string content = RandomBytes(size, random);
+    ExpectWord(dir, content, ReferenceWord(content));
+  }
 }
 
 // Where the POSIX back end changes how it reads (common/posix/

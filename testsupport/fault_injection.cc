@@ -435,6 +435,54 @@ std::optional<std::string> FaultInjectionUnavailable() {
   return std::nullopt;
 }
 
+std::optional<std::string> ShortCallsUnavailable(const char* exe_variable) {
+#if defined(TOOLTEST_SHORT_IO)
+  if (UnderLauncher() || std::getenv(exe_variable) != nullptr) return "the tools are not this host's own build";
+  if (kSanitized) return "the sanitizer runtime must be the first library loaded";
+  return std::nullopt;
+#else
+  (void)exe_variable;
+  return "no library to make calls short on this host";
+#endif
+}
+
+std::vector<std::string> CompareWithShortCalls(const FaultJob& job, const std::string& calls) {
+  std::vector<std::string> violations;
+#if defined(TOOLTEST_SHORT_IO)
+  ScratchDir whole, shortened, logs;
+  const std::filesystem::path log = logs / "short.log";
+  job.setup(whole);
+  job.setup(shortened);
+  const RunResult expected = RunTool(job.exe_variable, job.default_exe, job.args, {.cwd = whole.path()});
+  const RunResult got =
+      RunTool(job.exe_variable, job.default_exe, job.args,
+              {.cwd = shortened.path(),
+               .env = {std::string("LD_PRELOAD=") + TOOLTEST_SHORT_IO, "SHORT_IO=" + calls, "SHORT_IO_LOG=" + log.string()}});
+  if (got.status != expected.status) {
+    violations.push_back("status " + std::to_string(got.status) + ", not " + std::to_string(expected.status));
+  }
+  if (got.out != expected.out) violations.push_back("stdout \"" + Readable(got.out) + "\", not \"" + Readable(expected.out) + "\"");
+  const Folder left = ListFolder(shortened);
+  const Folder as_whole = ListFolder(whole);
+  for (const auto& [name, state] : as_whole) {
+    const auto found = left.find(name);
+    if (found == left.end()) {
+      violations.push_back(name + " is missing");
+    } else if (found->second != state) {
+      violations.push_back(name + " differs");
+    }
+  }
+  for (const auto& entry : left) {
+    if (!as_whole.contains(entry.first)) violations.push_back(entry.first + " is left beside the files");
+  }
+  const std::string count = logs.Exists("short.log") ? logs.Read("short.log") : "";
+  if (count.empty() || count == "0\n") violations.push_back("no " + calls + " call was made short: \"" + count + "\"");
+#else
+  violations.push_back("no library to make " + calls + " calls short on this host");
+#endif
+  return violations;
+}
+
 FaultTally InjectEach(const FaultJob& job, const std::string& syscall, const std::vector<std::string>& errnos) {
   FaultTally tally;
   ScratchDir logs;

@@ -108,4 +108,16 @@ std::vector<std::string> ErrnosFor(const std::string& syscall);
 // shows the tallies of a whole run from it).
 FaultTally InjectEachAndTally(const FaultJob& job, const std::string& label, const std::string& syscall);
 
+// Short calls: a tool run with its reads or writes of regular files made
+// short (testsupport/short_io.cc, preloaded). Why the tool of
+// `exe_variable` cannot be run so: not this host's own dynamically linked
+// build, or a sanitizer runtime in the way; nullopt when it can.
+std::optional<std::string> ShortCallsUnavailable(const char* exe_variable);
+
+// Runs the job as it is and with `calls` ("read", "write" or "read,write")
+// short: what the second run leaves (its status, its standard output and
+// every file of its folder) must be what the first left, and some call
+// must have been made short. Returns the violations.
+std::vector<std::string> CompareWithShortCalls(const FaultJob& job, const std::string& calls);
+
 }  // namespace tooltest
