@@ -162,12 +162,13 @@ TEST(Sumscan, CheckWordMatchesTheReferenceAtKernelAndChunkEdges) {
 
 // Where the POSIX back end changes how it reads (common/posix/
 // read_sizes.h): a regular file from the threshold on is mapped, in
-// windows; a smaller one, and any FIFO, is read in sumscan's chunks. A
-// file that the file cache holds in small pages (written 4 KiB at a time)
-// has the parts after such a window read: one window's length, then twice
-// and four times that, each followed by a window again. Each content goes in as a file and through a
-// FIFO, and both words must be the reference's. A Windows build reads every
-// file and opens no FIFO.
+// windows; a smaller one is read in sumscan's chunks, and a FIFO in what
+// the pipe holds at a time. A file that the file cache holds in small pages
+// (written 4 KiB at a time) has the parts after such a window read: one
+// window's length, then twice and four times that, each followed by a
+// window again. Each content goes in as a file and through a FIFO, and both
+// words must be the reference's. A Windows build reads every file and opens
+// no FIFO.
 TEST(Sumscan, MappedAndReadWordsMatchTheReferenceAtWindowEdges) {
   constexpr std::size_t kThreshold = posix::kMapThreshold;
   constexpr std::size_t kWindow = posix::kMapWindow;
