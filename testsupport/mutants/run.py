@@ -18,6 +18,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -179,11 +180,20 @@ def run_tests(trees, fault, log):
                "--timeout", "600"] + shlex.split(fault["tests"])
     with open(log, "a", encoding="utf-8") as out:
         out.write(f"+ {shlex.join(command)}\n")
-    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    # A session of its own, so that an interrupted run ends the emulators
+    # and tools the tests started too.
+    tests = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                             start_new_session=True)
+    try:
+        output, _ = tests.communicate()
+    except BaseException:
+        os.killpg(tests.pid, signal.SIGKILL)
+        tests.wait()
+        raise
     with open(log, "a", encoding="utf-8") as out:
-        out.write(done.stdout)
+        out.write(output)
     failed, ran, skipped = None, 0, 0
-    for line in done.stdout.splitlines():
+    for line in output.splitlines():
         match = RESULT.match(line)
         if not match:
             continue
@@ -193,7 +203,7 @@ def run_tests(trees, fault, log):
             skipped += 1
         elif status != "Passed" and failed is None:
             failed = match.group(1)
-    if done.returncode != 0 and failed is None:
+    if tests.returncode != 0 and failed is None:
         failed = "(ctest failed with no test named; see the log)"
     if ran == 0:
         raise ListError(f"[{fault['id']}] tests: {fault['tests']} runs no test")
@@ -238,6 +248,8 @@ def check_stale(source, faults):
 
 
 def main():
+    # Ended from outside, the run still puts the planted file back.
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--list", default=os.path.join(HERE, "faults.txt"), help="the list of faults")
     parser.add_argument("--source", default=os.path.dirname(os.path.dirname(HERE)), help="the tree to copy")
