@@ -45,10 +45,16 @@ TEST(Utf8, EveryCharacterAsIconvWritesIt) {
   const std::string text = expected.substr(1);
   for (const char* next = text.c_str(); *next != '\0';) decoded.push_back(utf8::Decode(next));
   EXPECT_TRUE(decoded == every.substr(1));
+
+  // The validator takes the whole of it.
+  utf8::Validator check;
+  for (const char byte : expected) check.Add(static_cast<std::uint8_t>(byte));
+  EXPECT_TRUE(check.Complete());
 }
 
 // Each byte that starts no well-formed sequence is one U+FFFD, and the next
-// byte is read afresh: a character after it is never swallowed.
+// byte is read afresh: a character after it is never swallowed. The
+// validator refuses each such string.
 TEST(Utf8, IllFormedBytesAreReplacedOneByOne) {
   constexpr char32_t R = utf8::kReplacement;
   struct Row {
@@ -59,9 +65,11 @@ TEST(Utf8, IllFormedBytesAreReplacedOneByOne) {
   const Row rows[] = {
       {"StrayContinuation", "a\x80" "b", {U'a', R, U'b'}},
       {"OverlongSlash", "\xC0\xAF", {R, R}},
+      {"OverlongTwoBytesC1", "\xC1\xBF", {R, R}},
       {"OverlongThreeBytes", "\xE0\x80\xAF", {R, R, R}},
       {"Surrogate", "\xED\xA0\x80", {R, R, R}},
       {"BeyondU10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
+      {"FarBeyondU10FFFF", "\xF4\xBF\xBF\xBF", {R, R, R, R}},
       {"NoSuchLead", "\xF5\x80", {R, R}},
       {"CutByTheEnd", "a\xE2\x82", {U'a', R, R}},
       {"CutByAnAsciiByte", "\xD0" "A\xD0\x96", {R, U'A', U'Ж'}},
@@ -72,6 +80,10 @@ TEST(Utf8, IllFormedBytesAreReplacedOneByOne) {
     std::u32string decoded;
     for (const char* next = row.bytes.c_str(); *next != '\0';) decoded.push_back(utf8::Decode(next));
     EXPECT_TRUE(decoded == row.expected);
+    // Whatever Decode replaces, the validator refuses.
+    utf8::Validator check;
+    for (const char byte : row.bytes) check.Add(static_cast<std::uint8_t>(byte));
+    EXPECT_FALSE(check.Complete());
   }
 }
 
