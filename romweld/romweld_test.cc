@@ -643,6 +643,8 @@ INSTANTIATE_TEST_SUITE_P(
         NearMiss("Utf8CyrillicAt", "АТ 1000h\n", kBom), NearMiss("LowerCaseAtWithDigits", "at1000h\n"),
         NearMiss("LowerCaseAtWithColon", "at:1000h\n"), NearMiss("LowerCaseAtWithoutH", "at 1000\n"),
         NearMiss("LowerCaseAtShortAddress", "at 10h\n"),
+        // Code page 866's no-break space (FFh), as EDIT types it, is a blank.
+        NearMiss("LowerCaseAtNoBreakSpace", "at\xff" "1000h\n"),
         // Already reported, as lines that begin with "A" and are no entry.
         NearMiss("AtFollowedByNoBreakSpace", "AT\xff" "1000h\n"), NearMiss("AtFollowedByColon", "AT:1000h\n"),
         NearMiss("AtFollowedByDigits", "AT1000h\n"), NearMiss("AtInMixedCase", "At 1000h\n")),
