@@ -478,6 +478,7 @@ std::vector<std::string> CompareWithShortCalls(const FaultJob& job, const std::s
   const std::string count = logs.Exists("short.log") ? logs.Read("short.log") : "";
   if (count.empty() || count == "0\n") violations.push_back("no " + calls + " call was made short: \"" + count + "\"");
 #else
+  (void)job;
   violations.push_back("no library to make " + calls + " calls short on this host");
 #endif
   return violations;
