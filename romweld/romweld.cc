@@ -446,9 +446,6 @@ bool PlaceBlock() {
 }
 
 // What a line read while no block name is pending is. Only lines that begin
-// with an upper-case "A" are entries; a keyword written almost right is
-// told apart so that it can be reported.
-// What a line read while no block name is pending is. Only lines that begin
 // with an upper-case "A" are entries; a keyword or an entry typed almost
 // right is told apart so that it can be reported (near_miss.h).
 enum class EntryLine { kOther, kNearMiss, kNotAnAtLine, kBadAddress, kAtLine };
