@@ -6,10 +6,11 @@
 
 #include <cstdint>
 #include <cwchar>
-#include <initializer_list>
 #include <iterator>
 
 #include "common/system.h"
+#include "common/win32/device_names.h"
+#include "common/win32/pieces.h"
 
 // --- Start ---------------------------------------------------------------------
 
@@ -67,33 +68,6 @@ namespace {
 // the file meanwhile, but not delete it.
 constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
-// Whether the last part of `name` is one that Windows keeps for a device:
-// CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any case, with any
-// extension. Such a name opens the device, or fails as the device does
-// (a printer that is not there): either way it names no file.
-bool NamesADevice(const wchar_t* name) {
-  const wchar_t* part = name;
-  for (const wchar_t* at = name; *at != L'\0'; ++at) {
-    if (*at == L'\\' || *at == L'/' || *at == L':') part = at + 1;
-  }
-  std::size_t length = 0;
-  while (part[length] != L'\0' && part[length] != L'.') ++length;
-  if (length != 3 && length != 4) return false;
-  wchar_t base[5] = {};
-  for (std::size_t i = 0; i < length; ++i) {
-    base[i] = part[i] >= L'a' && part[i] <= L'z' ? static_cast<wchar_t>(part[i] - L'a' + L'A') : part[i];
-  }
-  if (length == 4) {
-    if (base[3] < L'1' || base[3] > L'9') return false;
-    base[3] = L'\0';
-    return std::wcscmp(base, L"COM") == 0 || std::wcscmp(base, L"LPT") == 0;
-  }
-  for (const wchar_t* reserved : {L"CON", L"PRN", L"AUX", L"NUL"}) {
-    if (std::wcscmp(base, reserved) == 0) return true;
-  }
-  return false;
-}
-
 // Only files on a disk are opened for data. A device name (CON, AUX, NUL,
 // PRN, COMn, LPTn, with any extension) opens a device, which would wait for
 // a keyboard or a serial line, or swallow the image; it is refused as one.
@@ -149,25 +123,8 @@ void Know(SysFile& file, const BY_HANDLE_FILE_INFORMATION& info) {
   file.identified = true;
 }
 
-// Reads and writes go in pieces a DWORD can count.
-constexpr std::size_t kLargestCall = 1u << 30;
-
-// Hands all `count` items to `write(items, piece, put)`, a call that sets
-// how many of the piece it took, going on after a short write.
-template <class Item, class Write>
-bool WriteInPieces(const Item* items, std::size_t count, Write write) {
-  while (count > 0) {
-    DWORD put = 0;
-    const auto piece = static_cast<DWORD>(count < kLargestCall ? count : kLargestCall);
-    if (!write(items, piece, put) || put == 0) return false;
-    items += put;
-    count -= put;
-  }
-  return true;
-}
-
 bool WriteAll(HANDLE handle, const void* bytes, std::size_t size) {
-  return WriteInPieces(static_cast<const char*>(bytes), size, [handle](const char* next, DWORD piece, DWORD& put) {
+  return WriteInPieces<DWORD>(static_cast<const char*>(bytes), size, [handle](const char* next, DWORD piece, DWORD& put) {
     return WriteFile(handle, next, piece, &put, nullptr) != 0;
   });
 }
@@ -534,7 +491,7 @@ TerminalCharset SysTerminalCharset() { return TerminalCharset::kUtf16; }
 bool SysTerminalWriteUtf16(const char16_t* units, std::size_t count) {
   static_assert(sizeof(wchar_t) == sizeof(char16_t), "a Windows wchar_t is a UTF-16 code unit");
   const HANDLE console = StdOut;
-  return WriteInPieces(reinterpret_cast<const wchar_t*>(units), count,
+  return WriteInPieces<DWORD>(reinterpret_cast<const wchar_t*>(units), count,
                        [console](const wchar_t* next, DWORD piece, DWORD& put) {
                          return WriteConsoleW(console, next, piece, &put, nullptr) != 0;
                        });
