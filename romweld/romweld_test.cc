@@ -441,6 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EmptyName", "OUTNAME:\n\n", CannotOpen(""), 2, std::nullopt},
         Case{"KeywordIsLastLine", "OUTNAME:\n", CannotOpen(""), 2, std::nullopt},
         Case{"NameIsADirectory", "OUTNAME:\nboot.bin/x\n", CannotOpen("boot.bin/x"), 2, std::nullopt},
+        Case{"NameInAMissingFolder", "OUTNAME:\nnosuch/out.bin\n", CannotOpen("nosuch/out.bin"), 2, std::nullopt},
         Case{"NameWithoutNewlineAtEnd", "AT 0000h\nboot.bin\nOUTNAME:\nout.bin", "", 0, Image({{0, kBoot}})}),
     CaseName);
 
@@ -582,6 +583,9 @@ INSTANTIATE_TEST_SUITE_P(
         // first byte alone the 127 bytes would hold.
         Case{"CutUtf8NameShownWhole", "OUTNAME:\n" + Repeat("ж", 64) + ".bin\n", CannotOpen(Repeat("ж", 63), kTooLong), 2,
              std::nullopt, {}, Names::kAny, Repeat("ж", 63)},
+        // 125 letters and the first two bytes of the three of "№".
+        Case{"CutUtf8NameShownWholeInThreeBytes", "OUTNAME:\n" + std::string(125, 'o') + "№.bin\n",
+             CannotOpen(std::string(125, 'o'), kTooLong), 2, std::nullopt, {}, Names::kAny, std::string(125, 'o')},
         // The rest of a cut name is no entry of its own.
         Case{"RestOfACutNameIsNoEntry", "OUTNAME:\nmain.bin\nAT 0000h\n" + kName127 + "AT 1000h\nmain.bin\n",
              CannotOpen(kName127, kTooLong), 4, kMain, {{"main.bin", kMain}}, Names::kAny, "main.bin"},
@@ -617,7 +621,9 @@ INSTANTIATE_TEST_SUITE_P(
              Image({{0, WithFfAt(kMain, 0x10, 0x10)}})},
         Case{"OrdinaryLinesAreSilent",
              "OUTNAME:\noutname.bin\n; OUTNAME: HideAreaBegin: at 1000h\n  indented text\n\tat last\natari.bin\n"
-             "hidearea.bin\nat 5 pm\nat bedtime\n" + Cp866("; ПРОШИВКА для стенда\n") + "AT 0000h\nboot.bin\n",
+             "hidearea.bin\nat 5 pm\nat bedtime\n" + Cp866("; ПРОШИВКА для стенда\n") +
+                 // Р looks like P, which no keyword holds, not like R.
+                 "HideA" + Cp866("Р") + "eaBegin:\nAT 0000h\nboot.bin\n",
              "", 0, Image({{0, kBoot}}), {{"boot.bin", kBoot}}, Names::kAny, "outname.bin"}),
     CaseName);
 
