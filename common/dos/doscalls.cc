@@ -10,6 +10,8 @@
 //   =NAME C                the same through the back end, as the image NAME
 //                          (SysCreateOutput, SysCommitOutput); E when that
 //                          failed
+//   ^NAME C                NAME given the read-only attribute; E and the
+//                          error code when that failed
 //   !NAME                  that image begun and its own bytes written, then
 //                          Ctrl+C raised (int 23h): the program ends there,
 //                          with the back end's status for it
@@ -73,6 +75,13 @@ int main(int argc, char* argv[]) {
     Print(name);
     if (name[0] == '+') {
       PrintCreate(name + 1);
+    } else if (name[0] == '^') {
+      const dos::Result set = dos::SetAttributes(name + 1, 0x01);
+      if (set.ok) {
+        Print(" C");
+      } else {
+        PrintError(set.value);
+      }
     } else if (name[0] == '=' || name[0] == '!') {
       PrintImage(name + 1, name[0] == '!');
     } else {

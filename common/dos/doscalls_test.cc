@@ -121,4 +121,16 @@ TEST_F(DosCalls, ImageTakesItsNameWhenWholeAndCtrlCRemovesIt) {
   EXPECT_EQ(Listing(), (std::vector<std::string>{"a.bin", "new.bin", "out.bin", "out.~rw", "sub"}));
 }
 
+// An earlier image with the read-only attribute is refused and kept, as
+// DOS refuses to create over it. DOSBox-X keeps attributes on a host
+// folder and lets such a file be opened for writing all the same.
+TEST_F(DosCalls, ReadOnlyImageIsKept) {
+  if (!tooltest::InDosboxX()) GTEST_SKIP() << "DOSBox 0.74 sets no attribute on a host folder's file";
+  dir_.Write("out.bin", "earlier");
+  const RunResult run = Run({"^out.bin", "=out.bin"});
+  EXPECT_EQ(run.out, ConsoleText("^out.bin C\n=out.bin E\n"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir_.Read("out.bin"), "earlier");
+}
+
 }  // namespace

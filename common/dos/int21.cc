@@ -95,6 +95,11 @@ Result Attributes(const char* name) {
   return {!failed, failed ? registers.ax : registers.cx};
 }
 
+Result SetAttributes(const char* name, std::uint16_t attributes) {
+  // 4301h: set the attributes of the file named by DS:DX to CX.
+  return Call({.ax = 0x4301, .cx = attributes, .dx = Offset(name)});
+}
+
 Result TrueName(const char* name, char (&canonical)[kTrueNameSize]) {
   // 60h: TRUENAME, DS:SI the name, ES:DI a buffer of 128 bytes (ES = DS).
   return Call({.ax = 0x6000, .si = Offset(name), .di = Offset(canonical)});

@@ -63,6 +63,8 @@ constexpr bool IsConsoleOutput(std::uint16_t information) { return (information 
 // A name's attributes; fails, with DOS's error code, when nothing by that
 // name exists. Nothing is opened.
 Result Attributes(const char* name);
+// Sets a name's attributes (bit 0: read-only) to `attributes`.
+Result SetAttributes(const char* name, std::uint16_t attributes);
 
 // A name's canonical form: upper case, absolute with its drive, "." and
 // ".." resolved, SUBST and JOIN undone. Two names of one file give the same
