@@ -188,6 +188,25 @@ TEST_P(RomweldSignals, EarlierImageStays) {
 INSTANTIATE_TEST_SUITE_P(Signals, RomweldSignals, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGKILL),
                          [](const auto& param_info) { return std::string(sigabbrev_np(param_info.param)); });
 
+// A person reads a terminal as it comes: a warning is on it at once, not
+// only when romweld ends, so even a run killed later has shown it.
+TEST(RomweldInterference, WarningOnATerminalShowsBeforeTheEnd) {
+  if (const auto why = NotPosix()) GTEST_SKIP() << *why;
+  ScratchDir dir;
+  WriteJob(dir, "ADDR 1000h\n" + kIni);
+  std::optional<pid_t> pid;
+  SlowBlock slow(dir, "slow.bin", [&] {
+    pid = ToolIn(dir);
+    if (pid) kill(*pid, SIGKILL);
+    while (pid && kill(*pid, 0) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  });
+  const RunResult run = RunRomweld({.cwd = dir.path(), .terminal = true});
+  slow.Finish();
+  ASSERT_TRUE(pid) << "romweld was not found in its folder";
+  EXPECT_EQ(run.signal, SIGKILL);
+  EXPECT_NE(run.out.find("ADDR 1000h"), std::string::npos) << run.out;
+}
+
 // --- Standard output -----------------------------------------------------------
 
 // Warnings enough to fill the console's buffer several times.
