@@ -1615,6 +1615,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NulAsOutput", "OUTNAME:\nNUL\n", CannotOpen("NUL", kIsDevice), 2, std::nullopt, {}, Names::kDosOrWindows, "NUL"},
         Case{"NulWithExtensionAsOutput", "OUTNAME:\nnul.bin\n", CannotOpen("nul.bin", kIsDevice), 2, std::nullopt, {},
              Names::kDosOrWindows, "nul.bin"},
+        // A device that does not open: no printer here.
+        Case{"Lpt1AsOutput", "OUTNAME:\nlpt1\nAT 0000h\nboot.bin\n", CannotOpen("lpt1", kIsDevice), 2, std::nullopt, {},
+             Names::kDosOrWindows, "lpt1"},
         Case{"Com3AsBlock", kHeader + "AT 0000h\nCOM3\n", CannotOpen("COM3", kIsDevice), 4, std::nullopt, {}, Names::kDosPorts},
         Case{"Lpt3WithExtensionAsBlock", kHeader + "AT 0000h\nlpt3.bin\n", CannotOpen("lpt3.bin", kIsDevice), 4, std::nullopt,
              {}, Names::kDosPorts},

@@ -340,6 +340,9 @@ Opening OpenEarlier(const wchar_t* name, HANDLE& existing, bool& replaceable, BY
   existing = CreateFileW(name, kWrite | DELETE, kShareReadWrite, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (existing == INVALID_HANDLE_VALUE) {
+    // A device that did not open (a printer that is not there) is no file
+    // to make either.
+    if (NamesADevice(name)) return Opening::kDevice;
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return Opening::kOpened;
     if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return Opening::kFailed;
