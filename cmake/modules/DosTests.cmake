@@ -20,14 +20,17 @@
 
 # dos.memory.<program>: each program's size and the memory DOS gives it by
 # its header, which in the tiny model must fit the one 64 KiB segment
-# (cmake/scripts/DosMemory.cmake).
+# (cmake/scripts/DosMemory.cmake); for the tools, also as docs/platforms.md's
+# table gives them.
 # The DOS programs, by their paths in the DOS build without ".exe".
 set(dos_programs romweld/romweld sumscan/sumscan common/dos/doscalls crc16/crc16dos)
+set(dos_memory_romweld -DTABLE=${PROJECT_SOURCE_DIR}/docs/platforms.md)
+set(dos_memory_sumscan -DTABLE=${PROJECT_SOURCE_DIR}/docs/platforms.md)
 
 foreach(program ${dos_programs})
   get_filename_component(name ${program} NAME)
   add_test(NAME dos.memory.${name}
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=${DOS_BUILD_DIR}/${program}.exe -DLIMIT=65536
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=${DOS_BUILD_DIR}/${program}.exe -DLIMIT=65536 ${dos_memory_${name}}
             -P ${PROJECT_SOURCE_DIR}/cmake/scripts/DosMemory.cmake)
   set_tests_properties(dos.memory.${name} PROPERTIES LABELS dos)
 endforeach()
