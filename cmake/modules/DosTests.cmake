@@ -21,11 +21,12 @@
 # dos.memory.<program>: each program's size and the memory DOS gives it by
 # its header, which in the tiny model must fit the one 64 KiB segment
 # (cmake/scripts/DosMemory.cmake); for the tools, also as docs/platforms.md's
-# table gives them.
+# table and the manuals that state the memory give them.
 # The DOS programs, by their paths in the DOS build without ".exe".
 set(dos_programs romweld/romweld sumscan/sumscan common/dos/doscalls crc16/crc16dos)
 set(dos_memory_romweld -DTABLE=${PROJECT_SOURCE_DIR}/docs/platforms.md)
-set(dos_memory_sumscan -DTABLE=${PROJECT_SOURCE_DIR}/docs/platforms.md)
+set(dos_memory_sumscan -DTABLE=${PROJECT_SOURCE_DIR}/docs/platforms.md
+    "-DMANUALS=${PROJECT_SOURCE_DIR}/sumscan/sumscan.1\\;${PROJECT_SOURCE_DIR}/sumscan/sumscan.ru.1")
 
 foreach(program ${dos_programs})
   get_filename_component(name ${program} NAME)
