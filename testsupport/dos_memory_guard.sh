@@ -12,20 +12,14 @@
 # label is `failed`; its input is image.bin, made of the nine characters
 # 123456789. Environment: DOSBOX, the emulator (default: dosbox).
 set -euo pipefail
-
-fail() {
-  echo "dos_memory_guard.sh: $*" >&2
-  exit 1
-}
+# shellcheck source=testsupport/manual_example.sh
+source "$(dirname "$0")/manual_example.sh"
 
 (($# == 2)) || fail "usage: dos_memory_guard.sh PAGE PROGRAM.EXE"
 page=$1 program=$(realpath -- "$2")
 name=${program##*/}
 
-# The example's lines, as groff shows them: \e a backslash, \- a minus.
-example=$(awk '/^\.\\" example: not run: DOS batch file/ {s=1; next}
-               s && /^\.EX/ {next} s && /^\.EE/ {exit} s {print}' "$page" | sed -e 's/\\e/\\/g' -e 's/\\-/-/g')
-[[ -n $example ]] || fail "$page has no DOS batch example"
+example=$(manual_example "$page" "not run: DOS batch file")
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/dos-guard.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -41,7 +35,7 @@ run() {  # case before
   printf '\xb8\x01\x4c\xcd\x21' >"$dir/ONE.COM"
   {
     printf '@echo off\r\n%s' "$2"
-    printf '%s\n' "$example" | sed 's/$/\r/'
+    printf '%s\n' "$example"
     printf 'echo went on>result.txt\r\ngoto end\r\n:failed\r\necho stopped>result.txt\r\n:end\r\n'
   } >"$dir/RUN.BAT"
   cat >"$dir/dosbox.conf" <<CONF
