@@ -20,19 +20,31 @@
 
 # dos.memory.<program>: each program's size and the memory DOS gives it by
 # its header, which in the tiny model must fit the one 64 KiB segment
-# (cmake/scripts/DosMemory.cmake).
+# (cmake/scripts/DosMemory.cmake); for the tools, also as docs/platforms.md's
+# table and the manuals that state the memory give them.
 # The DOS programs, by their paths in the DOS build without ".exe".
 set(dos_programs romweld/romweld sumscan/sumscan common/dos/doscalls crc16/crc16dos)
+set(dos_memory_romweld -DTABLE=${PROJECT_SOURCE_DIR}/docs/platforms.md)
+set(dos_memory_sumscan -DTABLE=${PROJECT_SOURCE_DIR}/docs/platforms.md
+    "-DMANUALS=${PROJECT_SOURCE_DIR}/sumscan/sumscan.1\\;${PROJECT_SOURCE_DIR}/sumscan/sumscan.ru.1")
 
 foreach(program ${dos_programs})
   get_filename_component(name ${program} NAME)
   add_test(NAME dos.memory.${name}
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=${DOS_BUILD_DIR}/${program}.exe -DLIMIT=65536
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=${DOS_BUILD_DIR}/${program}.exe -DLIMIT=65536 ${dos_memory_${name}}
             -P ${PROJECT_SOURCE_DIR}/cmake/scripts/DosMemory.cmake)
   set_tests_properties(dos.memory.${name} PROPERTIES LABELS dos)
 endforeach()
 
 find_program(DOSBOX_PROGRAM dosbox REQUIRED)
+# dos.guard.<page>: the manual's batch example stops where DOS did not
+# start sumscan for lack of memory (testsupport/dos_memory_guard.sh).
+foreach(page sumscan.1 sumscan.ru.1)
+  add_test(NAME dos.guard.${page}
+    COMMAND ${PROJECT_SOURCE_DIR}/testsupport/dos_memory_guard.sh ${PROJECT_SOURCE_DIR}/sumscan/${page}
+            ${DOS_BUILD_DIR}/sumscan/sumscan.exe)
+  set_tests_properties(dos.guard.${page} PROPERTIES LABELS dos ENVIRONMENT DOSBOX=${DOSBOX_PROGRAM})
+endforeach()
 tool_suite(dos DIR ${DOS_BUILD_DIR} SUFFIX .exe NEWLINE crlf SYSTEM dos
            LAUNCHER ${PROJECT_SOURCE_DIR}/testsupport/dosbox_run.sh
            ENVIRONMENT DOSBOX=${DOSBOX_PROGRAM} TOOL_EMULATOR=dosbox
