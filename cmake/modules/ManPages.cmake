@@ -8,6 +8,8 @@
 #                     names this version (CheckManPage.cmake)
 #   man.drift.<page>  a translation names the exit statuses and messages of
 #                     its English page, in each variant (CheckManTranslation.cmake)
+#   man.drift.readme  the READMEs' status and message tables agree with each
+#                     other and with the English pages (CheckReadmeTables.cmake)
 
 set(MAN_PAGES romweld/romweld.1 romweld/romweld.ru.1 sumscan/sumscan.1 sumscan/sumscan.ru.1)
 
@@ -44,6 +46,11 @@ if(BUILD_TESTING)
         set_tests_properties(man.drift.${file} PROPERTIES LABELS man)
       endif()
     endforeach()
+    add_test(NAME man.drift.readme
+      COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF_PROGRAM} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+              -DREADMES=README.md,README.ru.md -DTOOLS=romweld,sumscan
+              -P ${PROJECT_SOURCE_DIR}/cmake/scripts/CheckReadmeTables.cmake)
+    set_tests_properties(man.drift.readme PROPERTIES LABELS man)
   else()
     message(STATUS "groff not found: the man page checks are not registered")
   endif()
