@@ -8,7 +8,7 @@
 #   dosx.recipe.BUILD.BAT      with the DOS build's programs (labels dos, dosx)
 # build.ps1 runs nowhere here: no PowerShell.
 # And examples: the command examples of the READMEs and man pages
-# (testsupport/check_examples.py).
+# (testsupport/check_examples.py), run where python3 is found.
 if(WIN32 OR CMAKE_CROSSCOMPILING)
   return()
 endif()
@@ -49,4 +49,19 @@ if(DOS_BUILD_DIR)
               RECIPE ${PROJECT_SOURCE_DIR}/testsupport/dosbox_x_run.sh ${PROJECT_SOURCE_DIR}/examples/build/dos/BUILD.BAT
               OPTIONS "-DTOOLS=${dos_tools}" -DTOO_BIG=${DOS_BUILD_DIR}/romweld/romweld.exe)
   set_tests_properties(dosx.recipe.BUILD.BAT PROPERTIES ENVIRONMENT TOOL_EMULATOR=dosbox-x)
+endif()
+
+find_package(Python3 COMPONENTS Interpreter)
+find_program(GROFF_PROGRAM groff)
+if(Python3_Interpreter_FOUND)
+  set(groff_option "")
+  if(GROFF_PROGRAM)
+    set(groff_option --groff ${GROFF_PROGRAM})
+  endif()
+  add_test(NAME examples
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/testsupport/check_examples.py --source ${PROJECT_SOURCE_DIR}
+            --path $<TARGET_FILE_DIR:romweld> --path $<TARGET_FILE_DIR:sumscan> ${groff_option})
+  set_tests_properties(examples PROPERTIES LABELS examples)
+else()
+  message(STATUS "python3 not found: the test examples is not registered")
 endif()
