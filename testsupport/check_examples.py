@@ -14,7 +14,7 @@ other kind needs the line before it (a blank between allowed) to be
 Man pages: the line before each .EX is `.\\" example: KIND`, KIND being
 console, text, file examples/NAME or not run: REASON. A console example runs
 only where the Linux rendering shows it (groff without -rwindows=1 or
--rdos=1 reads its marker).
+-rdos=1 reads its marker); without --groff, none runs.
 Each offence is printed as FILE:LINE: what; the status is 1 if there is any.
 """
 
@@ -45,6 +45,7 @@ class Checker:
         self.groff = groff
         self.offences = []
         self.ran = 0
+        self.skipped = 0  # man-page console examples, without groff
 
     def offence(self, where, line, what):
         self.offences.append(f"{where}:{line}: {what}")
@@ -137,7 +138,7 @@ class Checker:
                 self.offence(name, at + 1, '.EX without a `.\\" example: ...` line before it')
             elif marker.group(1) == "console":
                 if shown is None:
-                    self.offence(name, at + 1, "groff is needed to tell where a console example shows")
+                    self.skipped += 1
                 elif at in shown:
                     self.run_console(name, at + 1, body)
                 else:
@@ -191,6 +192,8 @@ def main():
     for offence in checker.offences:
         print(offence)
     print(f"{len(checker.offences)} offences; {checker.ran} console commands run")
+    if checker.skipped:
+        print(f"{checker.skipped} console examples of the man pages not run: no groff to tell where they show")
     return 1 if checker.offences else 0
 
 
