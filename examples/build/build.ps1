@@ -4,17 +4,19 @@
 # was. A warning (a malformed line) ends with status 0 and the script goes
 # on.
 #
-# A native program's status is in $LASTEXITCODE, not in $? alone, and a
-# non-zero one stops no script by itself.
+# A native program's status is in $LASTEXITCODE, and a non-zero one stops
+# no script by itself. The tools' messages and the check word end with no
+# newline: Write-Host '' puts what follows on a line of its own.
 romweld
 if ($LASTEXITCODE -ne 0) {
     Write-Host ''
     Write-Host "romweld failed with status $LASTEXITCODE"
     exit $LASTEXITCODE
 }
-$crc = sumscan image.bin
-if ($LASTEXITCODE -ne 0) {
-    Write-Host "sumscan failed with status $LASTEXITCODE"
-    exit $LASTEXITCODE
+sumscan image.bin
+$status = $LASTEXITCODE
+Write-Host ''
+if ($status -ne 0) {
+    Write-Host "sumscan failed with status $status"
+    exit $status
 }
-Write-Host "image.bin: $crc"

@@ -7,9 +7,9 @@ rem earlier IMAGE.BIN then stays as it was. A warning (a malformed line)
 rem leaves ERRORLEVEL 0, and the build goes on.
 rem
 rem A program too big for the free memory is not run, and ERRORLEVEL keeps
-rem the value it had (DOSBox prints nothing then). CHOICE, answered "y"
-rem from a file, sets ERRORLEVEL 2 before each tool, so that such a tool
-rem counts as failed.
+rem the value it had (DOSBox prints nothing then). CHOICE (MS-DOS 6 and
+rem later, FreeDOS, DOSBox), answered "y" from a file, sets ERRORLEVEL 2
+rem before each tool, so that such a tool counts as failed.
 echo y>BUILD.YES
 choice /c:ny <BUILD.YES >nul
 romweld
