@@ -5,8 +5,8 @@ rem status of the tool that failed, so that a caller can test ERRORLEVEL;
 rem the earlier image.bin then stays as it was. A warning (a malformed
 rem line) ends with status 0 and the script goes on.
 rem
-rem The tools' messages and the check word end with no newline: echo.
-rem puts what follows on a line of its own.
+rem The check word and some messages end with no newline: echo. puts
+rem what follows on a line of its own.
 romweld
 if errorlevel 1 (
   echo.

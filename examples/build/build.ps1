@@ -5,7 +5,7 @@
 # on.
 #
 # A native program's status is in $LASTEXITCODE, and a non-zero one stops
-# no script by itself. The tools' messages and the check word end with no
+# no script by itself. The check word and some messages end with no
 # newline: Write-Host '' puts what follows on a line of its own.
 romweld
 if ($LASTEXITCODE -ne 0) {
