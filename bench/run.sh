@@ -50,7 +50,7 @@ if ((${#romwelds[@]} == 0)); then
 fi
 for i in "${!romwelds[@]}"; do romwelds[i]=$(realpath "${romwelds[i]}"); done
 example=$(mktemp -d)
-cp examples/* "$example"
+cp -R examples/. "$example"
 # Every romweld must write the same image as the first.
 (cd "$example" && "${romwelds[0]}" && cp image.bin reference.bin)
 args=()

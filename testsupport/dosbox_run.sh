@@ -88,10 +88,13 @@ CONF
 
 # The status through IF ERRORLEVEL n, which holds for a status of n or
 # more: the first match from 255 down is the status. Standard input is NUL,
-# as the tests give /dev/null.
+# as the tests give /dev/null. A batch file is CALLed, so that it returns
+# here; its ERRORLEVEL at its end is the status.
+call=""
+[[ ${name,,} != *.bat ]] || call="call "
 {
   printf '@echo off\r\n'
-  printf 'd:\\%s%s <nul >e:\\out.txt\r\n' "$name" "$tail"
+  printf '%sd:\\%s%s <nul >e:\\out.txt\r\n' "$call" "$name" "$tail"
   for ((level = 255; level >= 0; --level)); do printf 'if errorlevel %d goto s%d\r\n' $level $level; done
   for ((level = 255; level >= 0; --level)); do printf ':s%d\r\necho %d>e:\\status.txt\r\ngoto end\r\n' $level $level; done
   printf ':end\r\n'

@@ -5,8 +5,8 @@
 # shellcheck source=.ci/lib.sh
 source "$(dirname "$0")/../lib.sh"
 
-# strace drives the fault-injection tests.
-install_missing strace=strace
+# strace drives the fault-injection tests; python3 checks the documents' examples.
+install_missing strace=strace python3=python3-minimal
 install_test_locales
 
 # The fault-injection tests add their tallies to one file.

@@ -200,11 +200,12 @@ call e:\\run.bat
 // not write on the host (as a DOS disk shows such a file), the program
 // with standard input NUL, and its status through IF ERRORLEVEL n, which
 // holds for n or more: the first match from 255 down. status.txt is its
-// last file.
+// last file. A batch file is CALLed, so that it returns here.
 function Batch(name, tail, readOnly) {
   const lines = ["@echo off", "c:"];
   for (const inner of readOnly) lines.push(`attrib +r c:\\${inner.replaceAll("/", "\\").replaceAll("%", "%%")}`);
-  const head = Buffer.from(lines.map((line) => `${line}\r\n`).join("") + `d:\\${name}`, "latin1");
+  const call = /\.bat$/i.test(name) ? "call " : "";
+  const head = Buffer.from(lines.map((line) => `${line}\r\n`).join("") + `${call}d:\\${name}`, "latin1");
   const rest = [" <nul >e:\\out.txt"];
   for (let level = 255; level >= 0; --level) rest.push(`if errorlevel ${level} goto s${level}`);
   for (let level = 255; level >= 0; --level) rest.push(`:s${level}`, `echo ${level}>e:\\status.txt`, "goto end");
