@@ -38,11 +38,18 @@ endforeach()
 
 find_program(DOSBOX_PROGRAM dosbox REQUIRED)
 # dos.guard.<page>: the manual's batch example stops where DOS did not
-# start sumscan for lack of memory (testsupport/dos_memory_guard.sh).
-foreach(page sumscan.1 sumscan.ru.1)
+# start the tool for lack of memory, and romweld's keeps the earlier image
+# on a failure (testsupport/dos_memory_guard.sh); romweld's image is held
+# to the host build's.
+foreach(page sumscan.1 sumscan.ru.1 romweld.1 romweld.ru.1)
+  string(REGEX REPLACE "\\..*" "" tool ${page})
+  set(host_tool)
+  if(tool STREQUAL "romweld")
+    set(host_tool $<TARGET_FILE:romweld>)
+  endif()
   add_test(NAME dos.guard.${page}
-    COMMAND ${PROJECT_SOURCE_DIR}/testsupport/dos_memory_guard.sh ${PROJECT_SOURCE_DIR}/sumscan/${page}
-            ${DOS_BUILD_DIR}/sumscan/sumscan.exe)
+    COMMAND ${PROJECT_SOURCE_DIR}/testsupport/dos_memory_guard.sh ${PROJECT_SOURCE_DIR}/${tool}/${page}
+            ${DOS_BUILD_DIR}/${tool}/${tool}.exe ${host_tool})
   set_tests_properties(dos.guard.${page} PROPERTIES LABELS dos ENVIRONMENT DOSBOX=${DOSBOX_PROGRAM})
 endforeach()
 tool_suite(dos DIR ${DOS_BUILD_DIR} SUFFIX .exe NEWLINE crlf SYSTEM dos
