@@ -22,7 +22,6 @@ source "$(dirname "$0")/manual_example.sh"
 (($# == 2 || $# == 3)) || fail "usage: dos_memory_guard.sh PAGE PROGRAM.EXE [HOST-ROMWELD]"
 page=$1 program=$(realpath -- "$2")
 name=${program##*/}
-examples=$(realpath -- "$(dirname "$0")/../examples")
 
 example=$(manual_example "$page" "not run: DOS batch file")
 
@@ -87,7 +86,7 @@ sumscan_case() {  # case before outcome
 romweld_job() {  # case [missing block...]
   local dir=$scratch/$1
   mkdir "$dir"
-  cp -- "$examples"/romweld.ini "$examples"/*.bin "$dir"
+  romweld_example_job "$dir"
   shift
   for block; do rm -- "$dir/$block"; done
   printf 'the earlier image\r\n' >"$dir/image.bin"
@@ -117,10 +116,7 @@ case ${name,,} in
     ;;
   romweld.exe)
     (($# == 3)) || fail "romweld's example needs the host romweld to compare its image with"
-    host=$(realpath -- "$3")
-    mkdir "$scratch/host"
-    cp -- "$examples"/romweld.ini "$examples"/*.bin "$scratch/host"
-    (cd "$scratch/host" && "$host" >/dev/null) || fail "the host romweld failed on examples/romweld.ini"
+    romweld_host_image "$(realpath -- "$3")" "$scratch/host"
     printf 'the earlier image\r\n' >"$scratch/earlier"
     failed=$(printf 'Не могу открыть файл main.bin' | iconv -f UTF-8 -t CP866)
 

@@ -41,17 +41,8 @@ find_program(DOSBOX_PROGRAM dosbox REQUIRED)
 # start the tool for lack of memory, and romweld's keeps the earlier image
 # on a failure (testsupport/dos_memory_guard.sh); romweld's image is held
 # to the host build's.
-foreach(page sumscan.1 sumscan.ru.1 romweld.1 romweld.ru.1)
-  string(REGEX REPLACE "\\..*" "" tool ${page})
-  set(host_tool)
-  if(tool STREQUAL "romweld")
-    set(host_tool $<TARGET_FILE:romweld>)
-  endif()
-  add_test(NAME dos.guard.${page}
-    COMMAND ${PROJECT_SOURCE_DIR}/testsupport/dos_memory_guard.sh ${PROJECT_SOURCE_DIR}/${tool}/${page}
-            ${DOS_BUILD_DIR}/${tool}/${tool}.exe ${host_tool})
-  set_tests_properties(dos.guard.${page} PROPERTIES LABELS dos ENVIRONMENT DOSBOX=${DOSBOX_PROGRAM})
-endforeach()
+manual_example_tests(dos.guard dos_memory_guard.sh ${DOS_BUILD_DIR})
+set_tests_properties(${dos.guard_tests} PROPERTIES LABELS dos ENVIRONMENT DOSBOX=${DOSBOX_PROGRAM})
 tool_suite(dos DIR ${DOS_BUILD_DIR} SUFFIX .exe NEWLINE crlf SYSTEM dos
            LAUNCHER ${PROJECT_SOURCE_DIR}/testsupport/dosbox_run.sh
            ENVIRONMENT DOSBOX=${DOSBOX_PROGRAM} TOOL_EMULATOR=dosbox
