@@ -11,6 +11,10 @@
 # characters 123456789) in crc.txt. romweld's builds examples/romweld.ini,
 # whose image must be the host romweld's byte for byte; with a block
 # missing, the earlier image stays and the example shows romweld's status.
+# romweld's page also has a cmd session (marked `not run: Windows cmd
+# session`), whose commands, run as a batch file beside boot.bin with the
+# build's sumscan.exe (../sumscan/ of romweld.exe's folder), must print the
+# page's lines but for the line end that a console adds.
 # Environment: WINE, the emulator (default: wine), with WINEPREFIX and
 # the rest as the wine suite sets them.
 set -euo pipefail
@@ -33,10 +37,11 @@ cp -- "$program" "$scratch/$name"
   printf 'echo went on\r\n'
 } >"$scratch/run.bat"
 
-# Its standard output, as bytes, in $scratch/out; sets `status`.
-run() {
+# The standard output of run.bat in the folder (default: $scratch), as
+# bytes, in its file out; sets `status`.
+run() {  # [dir]
   status=0
-  (cd "$scratch" && "${WINE:-wine}" cmd /c run.bat </dev/null >out 2>/dev/null) || status=$?
+  (cd "${1:-$scratch}" && "${WINE:-wine}" cmd /c run.bat </dev/null >out 2>/dev/null) || status=$?
 }
 
 # Fails unless the run ended with STATUS and printed OUTPUT, given in UTF-8
@@ -78,6 +83,22 @@ case $name in
     expect "missing block" 1 $'Не могу открыть файл main.bin\r\nromweld: status 4\r\n'
     cmp -s "$scratch/image.bin" "$scratch/earlier" || fail "missing block: the earlier image.bin was not kept"
     echo "missing block: the earlier image kept, the message and status 4 on lines of their own, status 1"
+
+    mkdir "$scratch/session"
+    cp -- "$program" "$(dirname "$program")/../sumscan/sumscan.exe" "$(dirname "$0")/../examples/boot.bin" \
+      "$scratch/session"
+    session=$(manual_example "$page" "not run: Windows cmd session")
+    commands=$'@echo off\r\n' shown=''
+    while IFS= read -r line; do
+      if [[ $line == 'C:\job> '* ]]; then commands+=${line#'C:\job> '}$'\n'; else shown+=$line$'\n'; fi
+    done <<<"$session"
+    printf %s "$commands" >"$scratch/session/run.bat"
+    run "$scratch/session"
+    printed=$(cat "$scratch/session/out"; echo .)
+    printed=${printed%.}
+    [[ $printed == *$'\r\n' ]] || printed+=$'\r\n'
+    [[ $status == 0 && $printed == "$shown" ]] || fail "cmd session: status $status, output $(od -c "$scratch/session/out")"
+    echo "cmd session: printed what the page shows"
     ;;
   *) fail "no example of $name is known" ;;
 esac
