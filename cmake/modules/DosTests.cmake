@@ -38,13 +38,11 @@ endforeach()
 
 find_program(DOSBOX_PROGRAM dosbox REQUIRED)
 # dos.guard.<page>: the manual's batch example stops where DOS did not
-# start sumscan for lack of memory (testsupport/dos_memory_guard.sh).
-foreach(page sumscan.1 sumscan.ru.1)
-  add_test(NAME dos.guard.${page}
-    COMMAND ${PROJECT_SOURCE_DIR}/testsupport/dos_memory_guard.sh ${PROJECT_SOURCE_DIR}/sumscan/${page}
-            ${DOS_BUILD_DIR}/sumscan/sumscan.exe)
-  set_tests_properties(dos.guard.${page} PROPERTIES LABELS dos ENVIRONMENT DOSBOX=${DOSBOX_PROGRAM})
-endforeach()
+# start the tool for lack of memory, and romweld's keeps the earlier image
+# on a failure (testsupport/dos_memory_guard.sh); romweld's image is held
+# to the host build's.
+manual_example_tests(dos.guard dos_memory_guard.sh ${DOS_BUILD_DIR})
+set_tests_properties(${dos.guard_tests} PROPERTIES LABELS dos ENVIRONMENT DOSBOX=${DOSBOX_PROGRAM})
 tool_suite(dos DIR ${DOS_BUILD_DIR} SUFFIX .exe NEWLINE crlf SYSTEM dos
            LAUNCHER ${PROJECT_SOURCE_DIR}/testsupport/dosbox_run.sh
            ENVIRONMENT DOSBOX=${DOSBOX_PROGRAM} TOOL_EMULATOR=dosbox

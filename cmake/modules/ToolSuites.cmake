@@ -115,3 +115,24 @@ function(add_tool_test target tool exe_variable tool_path)
     add_tool_suites(${target} ${exe_variable} ${tool_path})
   endif()
 endfunction()
+
+# Registers <prefix>.<page> for each tool's manuals: testsupport/<script>
+# PAGE TOOL.EXE, the tool from the build `dir`, and for romweld the host
+# romweld as well, whose image the example's must equal. The tests' names
+# go to <prefix>_tests, for their properties.
+#   manual_example_tests(prefix script dir)
+function(manual_example_tests prefix script dir)
+  set(tests)
+  foreach(page sumscan.1 sumscan.ru.1 romweld.1 romweld.ru.1)
+    string(REGEX REPLACE "\\..*" "" tool ${page})
+    set(host_tool)
+    if(tool STREQUAL "romweld")
+      set(host_tool $<TARGET_FILE:romweld>)
+    endif()
+    add_test(NAME ${prefix}.${page}
+      COMMAND ${PROJECT_SOURCE_DIR}/testsupport/${script} ${PROJECT_SOURCE_DIR}/${tool}/${page}
+              ${dir}/${tool}/${tool}.exe ${host_tool})
+    list(APPEND tests ${prefix}.${page})
+  endforeach()
+  set(${prefix}_tests ${tests} PARENT_SCOPE)
+endfunction()

@@ -56,15 +56,12 @@ set_tests_properties(wine.server-stop PROPERTIES
 tool_suite(wine DIR ${WINDOWS_BUILD_DIR} SUFFIX .exe LAUNCHER ${WINE_PROGRAM} NEWLINE crlf SYSTEM windows
            ENVIRONMENT ${WINE_TEST_ENVIRONMENT} FIXTURE wine_prefix)
 
-# wine.example.<page>: sumscan's batch example under Wine's cmd
-# (testsupport/wine_batch_example.sh).
-foreach(page sumscan.1 sumscan.ru.1)
-  add_test(NAME wine.example.${page}
-    COMMAND ${PROJECT_SOURCE_DIR}/testsupport/wine_batch_example.sh ${PROJECT_SOURCE_DIR}/sumscan/${page}
-            ${WINDOWS_BUILD_DIR}/sumscan/sumscan.exe)
-  set_tests_properties(wine.example.${page} PROPERTIES
-    ENVIRONMENT "${WINE_TEST_ENVIRONMENT};WINE=${WINE_PROGRAM}" LABELS wine FIXTURES_REQUIRED wine_prefix)
-endforeach()
+# wine.example.<page>: the manual's batch example under Wine's cmd
+# (testsupport/wine_batch_example.sh); romweld's image is held to the host
+# build's.
+manual_example_tests(wine.example wine_batch_example.sh ${WINDOWS_BUILD_DIR})
+set_tests_properties(${wine.example_tests} PROPERTIES
+  ENVIRONMENT "${WINE_TEST_ENVIRONMENT};WINE=${WINE_PROGRAM}" LABELS wine FIXTURES_REQUIRED wine_prefix)
 
 # Registers the Windows test program `exe` as the one test wine.<name>.
 #   add_wine_program_test(name exe)
