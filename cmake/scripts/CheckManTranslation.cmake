@@ -5,12 +5,14 @@
 # Russian messages as glyph escapes):
 # - sections: both pages have as many, so that they pair by position (the
 #   translation keeps the original's order);
-# - exit statuses: the tags of EXIT STATUS and of the section paired with it;
+# - exit statuses: the tags of EXIT STATUS and of the section paired with it,
+#   and for each tag, the other statuses its paragraph names;
 # - messages: each line of DIAGNOSTICS that shows Cyrillic (the messages are
 #   Russian in every language) is a line of the paired section too, and each
 #   bold tag there is one of the original's messages;
-# - for each message, the exit statuses its paragraph names (the digits that
-#   stand alone in it).
+# - for each message, the exit statuses its paragraph names.
+# A paragraph names a status by a single digit that stands alone; 127,
+# 80386, 0xFF, FFFFh or 1.12.2026 are no statuses.
 # Placeholders are italic and compare as one mark, whatever their words.
 # Each fact is compared in every variant of the pages (-rwindows=1 and
 # -rdos=1 besides the default), as the zips carry them.
@@ -90,22 +92,54 @@ function(read_page page prefix variant)
   endforeach()
 endfunction()
 
-# The tags of a section's tagged paragraphs that are numbers.
-function(status_tags lines out)
+# Appends to the list OUT the statuses that TEXT names, unsorted. Digits
+# joined to others by . : / or - are a date, a time or a version.
+function(append_statuses text out)
+  set(statuses "${${out}}")
+  string(REGEX REPLACE "[0-9]+([.:/-][0-9]+)+" "#" text "${text}")
+  string(REGEX REPLACE "[^0-9A-Za-z${cont_first}-${byte_last}]+" ";" words "${text}")
+  foreach(word IN LISTS words)
+    if(word MATCHES "^[0-9]$")
+      list(APPEND statuses ${word})
+    endif()
+  endforeach()
+  set(${out} "${statuses}" PARENT_SCOPE)
+endfunction()
+
+# Sets P_TAGS (the tags of a section's tagged paragraphs that are numbers,
+# in order) and, for tag T, P_NAMED_<T> (the other statuses its paragraph
+# names, sorted). A paragraph's own status is left out: one language may
+# repeat it ("Код 0 и после справки") where the other does not.
+function(read_statuses lines prefix)
   set(tags "")
+  set(current "")
   foreach(line IN LISTS lines)
     plain("${line}" text)
     indent_of("${line}" indent)
     if(indent EQUAL 7 AND text MATCHES "^([0-9]+)( |$)")
-      list(APPEND tags ${CMAKE_MATCH_1})
+      set(current ${CMAKE_MATCH_1})
+      list(APPEND tags ${current})
+      set(named_${current} "")
+      string(REGEX REPLACE "^[0-9]+ ?" "" text "${text}")
+    elseif(NOT text STREQUAL "" AND indent LESS 14)
+      set(current "")
+    endif()
+    if(NOT current STREQUAL "")
+      append_statuses("${text}" named_${current})
     endif()
   endforeach()
-  set(${out} "${tags}" PARENT_SCOPE)
+  set(${prefix}_TAGS "${tags}" PARENT_SCOPE)
+  foreach(tag IN LISTS tags)
+    list(REMOVE_ITEM named_${tag} ${tag})
+    list(REMOVE_DUPLICATES named_${tag})
+    list(SORT named_${tag})
+    set(${prefix}_NAMED_${tag} "${named_${tag}}" PARENT_SCOPE)
+  endforeach()
 endfunction()
 
 # Sets P_CYRILLIC (the plain lines that show Cyrillic), P_MESSAGES (the bold
-# tags) and, for message i, P_STATUSES_<i> (the single digits that stand
-# alone in its paragraph, sorted).
+# tags) and, for message i, P_STATUSES_<i> (the statuses its paragraph
+# names, sorted).
 function(read_messages lines prefix)
   set(cyrillic "")
   set(messages "")
@@ -126,12 +160,7 @@ function(read_messages lines prefix)
     elseif(in_message AND NOT text STREQUAL "" AND indent LESS 14)
       set(in_message FALSE)
     elseif(in_message)
-      string(REGEX REPLACE "[^0-9A-Za-z${cont_first}-${byte_last}]+" ";" words "${text}")
-      foreach(word IN LISTS words)
-        if(word MATCHES "^[0-9]$")
-          list(APPEND statuses_${current} ${word})
-        endif()
-      endforeach()
+      append_statuses("${text}" statuses_${current})
     endif()
   endforeach()
   set(${prefix}_CYRILLIC "${cyrillic}" PARENT_SCOPE)
@@ -180,8 +209,10 @@ foreach(system unix windows dos)
     set(where_tr "${translation_name}${variant_note} (${paired})")
 
     if(section STREQUAL "EXIT STATUS")
-      status_tags("${EN_LINES_${index}}" en_tags)
-      status_tags("${TR_LINES_${index}}" tr_tags)
+      read_statuses("${EN_LINES_${index}}" EN)
+      read_statuses("${TR_LINES_${index}}" TR)
+      set(en_tags "${EN_TAGS}")
+      set(tr_tags "${TR_TAGS}")
       foreach(tag IN LISTS en_tags)
         if(NOT tag IN_LIST tr_tags)
           list(APPEND problems "exit status ${tag} of ${where_en} is missing from ${where_tr}")
@@ -190,6 +221,11 @@ foreach(system unix windows dos)
       foreach(tag IN LISTS tr_tags)
         if(NOT tag IN_LIST en_tags)
           list(APPEND problems "exit status ${tag} of ${where_tr} is not in ${where_en}")
+        elseif(NOT EN_NAMED_${tag} STREQUAL TR_NAMED_${tag})
+          list(JOIN EN_NAMED_${tag} " " en_named)
+          list(JOIN TR_NAMED_${tag} " " tr_named)
+          list(APPEND problems
+            "the paragraph of exit status ${tag} names the statuses {${en_named}} in ${where_en} but {${tr_named}} in ${where_tr}")
         endif()
       endforeach()
       if(en_tags STREQUAL "")
