@@ -214,6 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
              "; first\nAT 0200h\nmain.bin\n" + kHeader + "\n  indented\nAT 1000h\nboot.bin\nzzz\n", "", 0,
              Image({{0x200, kMain}, {0x1000, kBoot}})},
         Case{"LastBlockEndsAtFfff", kHeader + "AT FFE0h\nmain.bin\n", "", 0, Image({{0xFFE0, kMain}})},
+        // One byte, FFFFh, is left to the final fill.
+        Case{"LastBlockEndsAtFffe", kHeader + "AT FFDFh\nmain.bin\n", "", 0, Image({{0xFFDF, kMain}})},
         Case{"BlockRunningPastFfffIsKept", kHeader + "AT FFF0h\nmain.bin\n", "", 0, Image({{0xFFF0, kMain}})},
         Case{"BlockAfterOverlongImageIsAddressError", kHeader + "AT FFF0h\nmain.bin\nAT FFFFh\nboot.bin\n",
              AddressError(), 4, std::nullopt},
@@ -646,9 +648,11 @@ INSTANTIATE_TEST_SUITE_P(
         NearMiss("Utf8CyrillicLetterInKeyword", "Нide" "AreaEnd:\n", kBom),
         NearMiss("AtAfterBlanks", "  AT 1000h\n"), NearMiss("AtAfterTab", "\tAT 1000h\n"),
         NearMiss("CyrillicAt", Cp866("АТ") + " 1000h\n"), NearMiss("HalfCyrillicAt", Cp866("А") + "T 1000h\n"),
-        NearMiss("Utf8CyrillicAt", "АТ 1000h\n", kBom), NearMiss("LowerCaseAtWithDigits", "at1000h\n"),
-        NearMiss("LowerCaseAtWithColon", "at:1000h\n"), NearMiss("LowerCaseAtWithoutH", "at 1000\n"),
-        NearMiss("LowerCaseAtShortAddress", "at 10h\n"),
+        NearMiss("Utf8CyrillicAt", "АТ 1000h\n", kBom),
+        // EF BB without BF is no mark: code page 866's "я╗" starts the file.
+        NearMiss("CyrillicAtAfterHalfAMark", Cp866("АТ") + " 1000h\n", Cp866("я╗\n")),
+        NearMiss("LowerCaseAtWithDigits", "at1000h\n"), NearMiss("LowerCaseAtWithColon", "at:1000h\n"),
+        NearMiss("LowerCaseAtWithoutH", "at 1000\n"), NearMiss("LowerCaseAtShortAddress", "at 10h\n"),
         // Code page 866's no-break space (FFh), as EDIT types it, is a blank.
         NearMiss("LowerCaseAtNoBreakSpace", "at\xff" "1000h\n"),
         // Already reported, as lines that begin with "A" and are no entry.
