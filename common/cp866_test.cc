@@ -59,6 +59,7 @@ TEST(Cp866, CharactersWithoutAByteBecomeQuestionMarks) {
       {"Cjk", u"文件.bin", "??.bin"},
       {"BeyondTheBmp", u"\U0001F600.bin", "?.bin"},
       {"Mixed", u"Дα€Ё", Cp866("Д") + "??" + Cp866("Ё")},
+      {"FirstBeyondAscii", u"\u0080.bin", "?.bin"},
       {"UnpairedHighSurrogate", std::u16string{u'a', char16_t{0xD83D}, u'b'}, "a?b"},
       {"UnpairedLowSurrogate", std::u16string{char16_t{0xDE00}, u'b'}, "?b"},
       {"HighSurrogateAtTheEnd", std::u16string{u'a', char16_t{0xD83D}}, "a?"},

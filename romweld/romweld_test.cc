@@ -214,6 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
              "; first\nAT 0200h\nmain.bin\n" + kHeader + "\n  indented\nAT 1000h\nboot.bin\nzzz\n", "", 0,
              Image({{0x200, kMain}, {0x1000, kBoot}})},
         Case{"LastBlockEndsAtFfff", kHeader + "AT FFE0h\nmain.bin\n", "", 0, Image({{0xFFE0, kMain}})},
+        // One byte, FFFFh, is left to the final fill.
+        Case{"LastBlockEndsAtFffe", kHeader + "AT FFDFh\nmain.bin\n", "", 0, Image({{0xFFDF, kMain}})},
         Case{"BlockRunningPastFfffIsKept", kHeader + "AT FFF0h\nmain.bin\n", "", 0, Image({{0xFFF0, kMain}})},
         Case{"BlockAfterOverlongImageIsAddressError", kHeader + "AT FFF0h\nmain.bin\nAT FFFFh\nboot.bin\n",
              AddressError(), 4, std::nullopt},
@@ -646,9 +648,11 @@ INSTANTIATE_TEST_SUITE_P(
         NearMiss("Utf8CyrillicLetterInKeyword", "Нide" "AreaEnd:\n", kBom),
         NearMiss("AtAfterBlanks", "  AT 1000h\n"), NearMiss("AtAfterTab", "\tAT 1000h\n"),
         NearMiss("CyrillicAt", Cp866("АТ") + " 1000h\n"), NearMiss("HalfCyrillicAt", Cp866("А") + "T 1000h\n"),
-        NearMiss("Utf8CyrillicAt", "АТ 1000h\n", kBom), NearMiss("LowerCaseAtWithDigits", "at1000h\n"),
-        NearMiss("LowerCaseAtWithColon", "at:1000h\n"), NearMiss("LowerCaseAtWithoutH", "at 1000\n"),
-        NearMiss("LowerCaseAtShortAddress", "at 10h\n"),
+        NearMiss("Utf8CyrillicAt", "АТ 1000h\n", kBom),
+        // EF BB without BF is no mark: code page 866's "я╗" starts the file.
+        NearMiss("CyrillicAtAfterHalfAMark", Cp866("АТ") + " 1000h\n", Cp866("я╗\n")),
+        NearMiss("LowerCaseAtWithDigits", "at1000h\n"), NearMiss("LowerCaseAtWithColon", "at:1000h\n"),
+        NearMiss("LowerCaseAtWithoutH", "at 1000\n"), NearMiss("LowerCaseAtShortAddress", "at 10h\n"),
         // Code page 866's no-break space (FFh), as EDIT types it, is a blank.
         NearMiss("LowerCaseAtNoBreakSpace", "at\xff" "1000h\n"),
         // Already reported, as lines that begin with "A" and are no entry.
@@ -1067,11 +1071,12 @@ TEST(RomweldEarlierImage, KeepsItsPermissionBits) {
   EXPECT_EQ(fs::status(dir / "out.bin").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
-  const mode_t mask = umask(0);
-  umask(mask);
+  // A umask that leaves group write: a new image gets it, as any new file does.
+  const mode_t mask = umask(002);
   fs::remove(dir / "out.bin");
   EXPECT_EQ(RunRomweld({.cwd = dir.path()}).status, 0);
-  EXPECT_EQ(static_cast<mode_t>(fs::status(dir / "out.bin").permissions()), 0666 & ~mask);
+  umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(fs::status(dir / "out.bin").permissions()), mode_t{0664});
 }
 
 // A hard link is another name of the earlier file, which the new image
@@ -1116,6 +1121,26 @@ TEST(RomweldEarlierImage, LinkedOutputReplacesItsTarget) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "out.bin"));
   EXPECT_TRUE(dir.Read("real/image.bin") == Image({{0, kBoot}})) << "image bytes differ";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "real"), {}), 1) << "a new file was left";
+}
+
+// A relative link is followed from its own folder, not from the current
+// one, which may hold a file of the same name.
+TEST(RomweldEarlierImage, LinkInAFolderIsFollowedFromThere) {
+  if (const auto why = CannotRun(Names::kPosix, {})) GTEST_SKIP() << *why;
+  ScratchDir dir;
+  std::filesystem::create_directories(dir / "sub" / "real");
+  std::filesystem::create_directory(dir / "real");
+  dir.Write("sub/real/image.bin", kEarlierImage);
+  dir.Write("real/image.bin", kEarlierImage);
+  std::filesystem::create_symlink("real/image.bin", dir / "sub" / "out.bin");
+  dir.Write("romweld.ini", "OUTNAME:\nsub/out.bin\nAT 0000h\nboot.bin\n");
+  dir.Write("boot.bin", kBoot);
+  const RunResult run = RunRomweld({.cwd = dir.path()});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "sub" / "out.bin"));
+  EXPECT_TRUE(dir.Read("sub/real/image.bin") == Image({{0, kBoot}})) << "the link's target differs";
+  EXPECT_TRUE(dir.Read("real/image.bin") == kEarlierImage) << "the file of the same name changed";
 }
 
 // A folder made immutable (chattr +i) takes no new file even from root, as
