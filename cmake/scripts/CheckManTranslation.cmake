@@ -18,31 +18,9 @@
 # -rdos=1 besides the default), as the zips carry them.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/RunGroff.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/RenderedText.cmake)
 
-# grotty -c marks bold as X BS X and italic as _ BS X, for any UTF-8
-# character X; a wide line keeps each tag on one line.
-string(ASCII 8 bs)
-string(ASCII 128 cont_first)
-string(ASCII 191 cont_last)
-string(ASCII 255 byte_last)
-string(ASCII 208 cyrillic_first)  # lead bytes of U+0400..U+04FF
-string(ASCII 211 cyrillic_last)
-set(char "[^${cont_first}-${cont_last}${bs}\n][${cont_first}-${cont_last}]*")
 set(placeholder "<...>")
-# List separators and brackets would split or join the lines of a CMake
-# list; they stand for themselves again in what is reported.
-string(ASCII 1 semicolon_mark)
-string(ASCII 2 open_mark)
-string(ASCII 3 close_mark)
-string(ASCII 4 backslash_mark)
-
-function(decode text out)
-  string(REPLACE "${semicolon_mark}" ";" text "${text}")
-  string(REPLACE "${open_mark}" "[" text "${text}")
-  string(REPLACE "${close_mark}" "]" text "${text}")
-  string(REPLACE "${backslash_mark}" "\\" text "${text}")
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
 
 # The plain text of a rendered line: formatting gone, each italic run one
 # placeholder, blanks collapsed, no indentation.
@@ -54,24 +32,12 @@ function(plain line out)
   set(${out} "${line}" PARENT_SCOPE)
 endfunction()
 
-function(indent_of line out)
-  set(n 0)
-  if(line MATCHES "^( +)")
-    string(LENGTH "${CMAKE_MATCH_1}" n)
-  endif()
-  set(${out} ${n} PARENT_SCOPE)
-endfunction()
-
 # Renders PAGE with the groff options of a variant (VARIANT, a list) and
 # sets, with prefix P: P_SECTIONS (names in order), and for the section at
 # index i, P_LINES_<i> (its rendered lines, encoded).
 function(read_page page prefix variant)
   run_groff(text ${variant} -k -man -Tutf8 -P -c -rLL=200n -rHY=0 ${page})
-  string(REPLACE ";" "${semicolon_mark}" text "${text}")
-  string(REPLACE "[" "${open_mark}" text "${text}")
-  string(REPLACE "]" "${close_mark}" text "${text}")
-  string(REPLACE "\\" "${backslash_mark}" text "${text}")
-  string(REPLACE "\n" ";" lines "${text}")
+  to_lines("${text}" lines)
   set(sections "")
   set(index -1)
   foreach(line IN LISTS lines)
@@ -90,20 +56,6 @@ function(read_page page prefix variant)
   foreach(i RANGE ${index})
     set(${prefix}_LINES_${i} "${lines_${i}}" PARENT_SCOPE)
   endforeach()
-endfunction()
-
-# Appends to the list OUT the statuses that TEXT names, unsorted. Digits
-# joined to others by . : / or - are a date, a time or a version.
-function(append_statuses text out)
-  set(statuses "${${out}}")
-  string(REGEX REPLACE "[0-9]+([.:/-][0-9]+)+" "#" text "${text}")
-  string(REGEX REPLACE "[^0-9A-Za-z${cont_first}-${byte_last}]+" ";" words "${text}")
-  foreach(word IN LISTS words)
-    if(word MATCHES "^[0-9]$")
-      list(APPEND statuses ${word})
-    endif()
-  endforeach()
-  set(${out} "${statuses}" PARENT_SCOPE)
 endfunction()
 
 # Sets P_TAGS (the tags of a section's tagged paragraphs that are numbers,

@@ -15,56 +15,14 @@
 # naming the digits that stand alone in its paragraph, and the reverse.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/RunGroff.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/RenderedText.cmake)
 
-string(ASCII 8 bs)
-string(ASCII 128 cont_first)
-string(ASCII 191 cont_last)
-# The marks to_lines puts for ; and \ (see list_characters below).
-string(ASCII 1 semicolon_mark)
-string(ASCII 4 backslash_mark)
-string(ASCII 208 cyrillic_first)  # lead bytes of U+0400..U+04FF
-string(ASCII 211 cyrillic_last)
-set(char "[^${cont_first}-${cont_last}${bs}\n][${cont_first}-${cont_last}]*")
 set(usage_key "usage")
 # Commas, so that the lists pass through add_test unharmed; the first README
 # is the one the man pages are held against.
 string(REPLACE "," ";" READMES "${READMES}")
 string(REPLACE "," ";" TOOLS "${TOOLS}")
 list(JOIN TOOLS ", " tool_names)
-
-# Each character CMake lists treat specially (; [ ] \) and the mark that
-# stands for it while a text is held as a list of lines.
-set(list_characters 59:1 91:2 93:3 92:4)
-
-# TEXT with each such character put as its mark (TO_MARKS true) or each
-# mark put back as its character.
-function(swap_marks text to_marks out)
-  foreach(pair IN LISTS list_characters)
-    string(REGEX MATCHALL "[0-9]+" pair "${pair}")
-    list(GET pair 0 character)
-    list(GET pair 1 mark)
-    string(ASCII ${character} character)
-    string(ASCII ${mark} mark)
-    if(to_marks)
-      string(REPLACE "${character}" "${mark}" text "${text}")
-    else()
-      string(REPLACE "${mark}" "${character}" text "${text}")
-    endif()
-  endforeach()
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
-
-# The lines of TEXT as a list.
-function(to_lines text out)
-  swap_marks("${text}" TRUE text)
-  string(REPLACE "\n" ";" text "${text}")
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
-
-function(shown text out)
-  swap_marks("${text}" FALSE text)
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
 
 # The key a message is compared by: no newline marks, blanks collapsed.
 function(message_key text out)
@@ -97,10 +55,7 @@ function(read_man tool prefix)
         set(current "")
         continue()
       endif()
-      set(indent 0)
-      if(plain MATCHES "^( +)")
-        string(LENGTH "${CMAKE_MATCH_1}" indent)
-      endif()
+      indent_of("${plain}" indent)
       string(STRIP "${plain}" plain)
       if(section STREQUAL "EXIT STATUS" AND indent EQUAL 7 AND plain MATCHES "^([0-9]+)( |$)")
         list(APPEND statuses ${CMAKE_MATCH_1})
@@ -121,11 +76,7 @@ function(read_man tool prefix)
         if(NOT indent EQUAL 14)
           continue()
         endif()
-        string(REGEX MATCHALL "(^|[^0-9A-Za-z.-])[0-9]([^0-9A-Za-z-]|$)" digits "${plain}")
-        foreach(digit IN LISTS digits)
-          string(REGEX REPLACE "[^0-9]" "" digit "${digit}")
-          list(APPEND statuses_${hash} ${digit})
-        endforeach()
+        append_statuses("${plain}" statuses_${hash})
       elseif(indent LESS 8 AND NOT plain STREQUAL "")
         set(current "")
       endif()
@@ -286,6 +237,6 @@ endforeach()
 
 if(problems)
   list(JOIN problems "\n  " report)
-  shown("${report}" report)
+  decode("${report}" report)
   message(FATAL_ERROR "the READMEs' tables disagree:\n  ${report}")
 endif()
