@@ -15,8 +15,8 @@
 # session`), whose commands, run as a batch file beside boot.bin with the
 # build's sumscan.exe (../sumscan/ of romweld.exe's folder), must print the
 # page's lines but for the line end that a console adds.
-# Environment: WINE, the emulator (default: wine), with WINEPREFIX and
-# the rest as the wine suite sets them.
+# Environment: WINE, the emulator's command, split at blanks (default:
+# wine), with WINEPREFIX and the rest as the wine suite sets them.
 set -euo pipefail
 # shellcheck source=testsupport/manual_example.sh
 source "$(dirname "$0")/manual_example.sh"
@@ -41,7 +41,9 @@ cp -- "$program" "$scratch/$name"
 # bytes, in its file out; sets `status`.
 run() {  # [dir]
   status=0
-  (cd "${1:-$scratch}" && "${WINE:-wine}" cmd /c run.bat </dev/null >out 2>/dev/null) || status=$?
+  local wine
+  read -ra wine <<<"${WINE:-wine}"
+  (cd "${1:-$scratch}" && "${wine[@]}" cmd /c run.bat </dev/null >out 2>/dev/null) || status=$?
 }
 
 # Fails unless the run ended with STATUS and printed OUTPUT, given in UTF-8

@@ -34,7 +34,7 @@ endif()
 recipe_test(recipe.sh examples RECIPE sh build/build.sh OPTIONS "-DPATH_DIRS=${tool_dirs}")
 
 if(WINDOWS_BUILD_DIR)
-  recipe_test(wine.recipe.build.bat wine RECIPE ${WINE_PROGRAM} cmd /c build\\build.bat
+  recipe_test(wine.recipe.build.bat wine RECIPE ${WINE_COMMAND} cmd /c build\\build.bat
               OPTIONS "-DTOOLS=${WINDOWS_BUILD_DIR}/romweld/romweld.exe$<SEMICOLON>${WINDOWS_BUILD_DIR}/sumscan/sumscan.exe")
   set_tests_properties(wine.recipe.build.bat PROPERTIES
     ENVIRONMENT "${WINE_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix)

@@ -27,6 +27,15 @@ endif()
 
 find_program(WINE_PROGRAM wine REQUIRED)
 find_program(WINEBOOT_PROGRAM wineboot REQUIRED)
+# Every Wine process starts without address-space randomisation. Debian's
+# 64-bit Wine has no preloader: its loader sits at 0x7d000000, and with
+# randomisation the C heap after it may begin anywhere in the next GiB,
+# now and then over the page at 0x7ffe0000 that Windows programs expect.
+# Such a start fails ("failed to map the shared user data", status 1 and,
+# under WINEDEBUG=-all, not a word): about one start in a few thousand.
+# Without randomisation the heap begins right after the loader, every time.
+find_program(SETARCH_PROGRAM setarch REQUIRED)
+set(WINE_COMMAND ${SETARCH_PROGRAM} -R ${WINE_PROGRAM})
 find_program(WINESERVER_PROGRAM wineserver REQUIRED)
 
 # A prefix of our own under the build tree. The first start creates it,
@@ -45,7 +54,7 @@ set(WINE_TEST_ENVIRONMENT
 # The server and the services wineboot starts outlive the setup test: they
 # get no descriptor of ctest's, which would wait for them to close it.
 add_test(NAME wine.prefix
-  COMMAND sh -c "mkdir -p \"$0\" && \"$1\" -k 2>/dev/null; \"$1\" -p </dev/null >/dev/null 2>&1 && \"$2\" -i </dev/null >/dev/null 2>&1"
+  COMMAND ${SETARCH_PROGRAM} -R sh -c "mkdir -p \"$0\" && \"$1\" -k 2>/dev/null; \"$1\" -p </dev/null >/dev/null 2>&1 && \"$2\" -i </dev/null >/dev/null 2>&1"
           ${WINE_PREFIX_DIR} ${WINESERVER_PROGRAM} ${WINEBOOT_PROGRAM})
 set_tests_properties(wine.prefix PROPERTIES
   ENVIRONMENT "${WINE_TEST_ENVIRONMENT}" LABELS wine FIXTURES_SETUP wine_prefix)
@@ -53,7 +62,7 @@ add_test(NAME wine.server-stop COMMAND ${WINESERVER_PROGRAM} -k)
 set_tests_properties(wine.server-stop PROPERTIES
   ENVIRONMENT "${WINE_TEST_ENVIRONMENT}" LABELS wine FIXTURES_CLEANUP wine_prefix)
 
-tool_suite(wine DIR ${WINDOWS_BUILD_DIR} SUFFIX .exe LAUNCHER ${WINE_PROGRAM} NEWLINE crlf SYSTEM windows
+tool_suite(wine DIR ${WINDOWS_BUILD_DIR} SUFFIX .exe LAUNCHER ${WINE_COMMAND} NEWLINE crlf SYSTEM windows
            ENVIRONMENT ${WINE_TEST_ENVIRONMENT} FIXTURE wine_prefix)
 
 # wine.example.<page>: the manual's batch example under Wine's cmd
@@ -61,7 +70,7 @@ tool_suite(wine DIR ${WINDOWS_BUILD_DIR} SUFFIX .exe LAUNCHER ${WINE_PROGRAM} NE
 # build's.
 manual_example_tests(wine.example wine_batch_example.sh ${WINDOWS_BUILD_DIR})
 set_tests_properties(${wine.example_tests} PROPERTIES
-  ENVIRONMENT "${WINE_TEST_ENVIRONMENT};WINE=${WINE_PROGRAM}" LABELS wine FIXTURES_REQUIRED wine_prefix)
+  ENVIRONMENT "${WINE_TEST_ENVIRONMENT};WINE=${SETARCH_PROGRAM} -R ${WINE_PROGRAM}" LABELS wine FIXTURES_REQUIRED wine_prefix)
 
 # Registers the Windows test program `exe` as the one test wine.<name>.
 #   add_wine_program_test(name exe)
@@ -69,7 +78,7 @@ function(add_wine_program_test name exe)
   if(NOT EXISTS "${exe}")
     message(WARNING "${exe} is missing: build the windows preset before running the wine tests")
   endif()
-  add_test(NAME wine.${name} COMMAND ${WINE_PROGRAM} ${exe})
+  add_test(NAME wine.${name} COMMAND ${WINE_COMMAND} ${exe})
   set_tests_properties(wine.${name} PROPERTIES
     ENVIRONMENT "${WINE_TEST_ENVIRONMENT}" LABELS wine FIXTURES_REQUIRED wine_prefix)
 endfunction()
