@@ -82,6 +82,17 @@ def pick_sample(faults, count, seed):
     return live[:count]
 
 
+def without_werror():
+    """This environment without -Werror in CXXFLAGS or CFLAGS, where CI puts
+    it: a tree takes them when first configured, and a fault that makes the
+    compiler warn must still build."""
+    env = dict(os.environ)
+    for name in ("CXXFLAGS", "CFLAGS"):
+        if name in env:
+            env[name] = " ".join(word for word in env[name].split() if word != "-Werror")
+    return env
+
+
 def run(command, log, cwd=None, env=None):
     """Runs `command` with its output appended to `log`; its status."""
     with open(log, "a", encoding="utf-8") as out:
@@ -136,12 +147,14 @@ class Trees:
         for system in ("windows", "dos"):
             if system not in self.systems:
                 continue
-            if run(["cmake", "--preset", system, "-DWARNINGS_AS_ERRORS=OFF"], self.log, cwd=self.scratch):
+            if run(["cmake", "--preset", system, "-DWARNINGS_AS_ERRORS=OFF"], self.log, cwd=self.scratch,
+                   env=without_werror()):
                 raise ListError(f"the {system} preset does not configure (see {self.log})")
             if not self.build(system, []):
                 raise ListError(f"the {system} preset does not build unchanged (see {self.log})")
             options.append(f"-D{system.upper()}_BUILD_DIR={self.tree(system)}")
-        if run(["cmake", "-S", self.scratch, "-B", self.host, "-DWARNINGS_AS_ERRORS=OFF"] + options, self.log):
+        if run(["cmake", "-S", self.scratch, "-B", self.host, "-DWARNINGS_AS_ERRORS=OFF"] + options, self.log,
+               env=without_werror()):
             raise ListError(f"the host tree does not configure (see {self.log})")
         if not self.build("host", []):
             raise ListError(f"the host tree does not build unchanged (see {self.log})")
