@@ -27,6 +27,7 @@ endif()
 
 find_program(WINE_PROGRAM wine REQUIRED)
 find_program(WINEBOOT_PROGRAM wineboot REQUIRED)
+find_program(WINESERVER_PROGRAM wineserver REQUIRED)
 # Every Wine process starts without address-space randomisation. Debian's
 # 64-bit Wine has no preloader: its loader sits at 0x7d000000, and with
 # randomisation the C heap after it may begin anywhere in the next GiB,
@@ -35,8 +36,8 @@ find_program(WINEBOOT_PROGRAM wineboot REQUIRED)
 # under WINEDEBUG=-all, not a word): about one start in a few thousand.
 # Without randomisation the heap begins right after the loader, every time.
 find_program(SETARCH_PROGRAM setarch REQUIRED)
-set(WINE_COMMAND ${SETARCH_PROGRAM} -R ${WINE_PROGRAM})
-find_program(WINESERVER_PROGRAM wineserver REQUIRED)
+set(WINE_UNRANDOMISED ${SETARCH_PROGRAM} -R)
+set(WINE_COMMAND ${WINE_UNRANDOMISED} ${WINE_PROGRAM})
 
 # A prefix of our own under the build tree. The first start creates it,
 # which takes a while, so one setup test does that before the cases run in
@@ -54,7 +55,7 @@ set(WINE_TEST_ENVIRONMENT
 # The server and the services wineboot starts outlive the setup test: they
 # get no descriptor of ctest's, which would wait for them to close it.
 add_test(NAME wine.prefix
-  COMMAND ${SETARCH_PROGRAM} -R sh -c "mkdir -p \"$0\" && \"$1\" -k 2>/dev/null; \"$1\" -p </dev/null >/dev/null 2>&1 && \"$2\" -i </dev/null >/dev/null 2>&1"
+  COMMAND ${WINE_UNRANDOMISED} sh -c "mkdir -p \"$0\" && \"$1\" -k 2>/dev/null; \"$1\" -p </dev/null >/dev/null 2>&1 && \"$2\" -i </dev/null >/dev/null 2>&1"
           ${WINE_PREFIX_DIR} ${WINESERVER_PROGRAM} ${WINEBOOT_PROGRAM})
 set_tests_properties(wine.prefix PROPERTIES
   ENVIRONMENT "${WINE_TEST_ENVIRONMENT}" LABELS wine FIXTURES_SETUP wine_prefix)
@@ -69,8 +70,9 @@ tool_suite(wine DIR ${WINDOWS_BUILD_DIR} SUFFIX .exe LAUNCHER ${WINE_COMMAND} NE
 # (testsupport/wine_batch_example.sh); romweld's image is held to the host
 # build's.
 manual_example_tests(wine.example wine_batch_example.sh ${WINDOWS_BUILD_DIR})
+list(JOIN WINE_COMMAND " " wine_words)
 set_tests_properties(${wine.example_tests} PROPERTIES
-  ENVIRONMENT "${WINE_TEST_ENVIRONMENT};WINE=${SETARCH_PROGRAM} -R ${WINE_PROGRAM}" LABELS wine FIXTURES_REQUIRED wine_prefix)
+  ENVIRONMENT "${WINE_TEST_ENVIRONMENT};WINE=${wine_words}" LABELS wine FIXTURES_REQUIRED wine_prefix)
 
 # Registers the Windows test program `exe` as the one test wine.<name>.
 #   add_wine_program_test(name exe)

@@ -142,19 +142,18 @@ class Trees:
 
     def configure(self):
         options = []
+        env = without_werror()
         if "dos" in self.systems:
             self.bring_dosbox_x()
         for system in ("windows", "dos"):
             if system not in self.systems:
                 continue
-            if run(["cmake", "--preset", system, "-DWARNINGS_AS_ERRORS=OFF"], self.log, cwd=self.scratch,
-                   env=without_werror()):
+            if run(["cmake", "--preset", system, "-DWARNINGS_AS_ERRORS=OFF"], self.log, cwd=self.scratch, env=env):
                 raise ListError(f"the {system} preset does not configure (see {self.log})")
             if not self.build(system, []):
                 raise ListError(f"the {system} preset does not build unchanged (see {self.log})")
             options.append(f"-D{system.upper()}_BUILD_DIR={self.tree(system)}")
-        if run(["cmake", "-S", self.scratch, "-B", self.host, "-DWARNINGS_AS_ERRORS=OFF"] + options, self.log,
-               env=without_werror()):
+        if run(["cmake", "-S", self.scratch, "-B", self.host, "-DWARNINGS_AS_ERRORS=OFF"] + options, self.log, env=env):
             raise ListError(f"the host tree does not configure (see {self.log})")
         if not self.build("host", []):
             raise ListError(f"the host tree does not build unchanged (see {self.log})")
